@@ -1,0 +1,196 @@
+// parlatore: speaks, renders or lists the sound units of a text with the built-in voice.
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/render_sound_out.h"
+#include "platform/sdl_sound_out.h"
+#include "settings/settings.h"
+#include "speech/durations.h"
+#include "speech/engine.h"
+#include "speech/units.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kHelp =
+    R"(Uso: parlatore COMANDO [OPZIONI] TESTO
+
+Il parlatore è la voce incorporata di quirlano e vocimbox: trasforma il testo
+in unità sonore e suona per ciascuna la sua registrazione della cartella wav/.
+
+Comandi:
+  units TESTO            stampa le unità sonore del testo, una per riga
+                         (i caratteri di controllo come \n, \r, \t, \xNN)
+  speak TESTO            pronuncia il testo con la scheda audio
+  render -o FILE.wav TESTO
+                         scrive in un file WAV ciò che la scheda audio
+                         suonerebbe, tagli e silenzi compresi
+
+Opzioni:
+  --speed N              velocità di parlata, da 130 a 290
+  --patch                nessuna pausa dopo ogni unità (patch per lo speaker)
+  --no-romagna           la 'e' semplice non diventa la 'E' dei Romagnoli
+  --folder CARTELLA      cartella del programma (predefinita: quella del parlatore)
+  -o FILE.wav            file di uscita di render
+  -h, --help             mostra questo aiuto
+
+Senza opzioni, velocità, patch e 'E' dei Romagnoli vengono dal file
+vOCIMBOX.INI della cartella del programma, come li legge quirlano.
+Più parole dopo il comando formano un solo testo, separate da uno spazio.
+)";
+
+struct Options {
+    QString command;
+    QString text;
+    std::optional<int> speed;
+    bool patch = false;
+    bool noRomagna = false;
+    fs::path folder;
+    fs::path output;
+};
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "parlatore: %s\nProva 'parlatore --help'.\n", message.c_str());
+    return 2;
+}
+
+std::string Printable(const std::string& unit) {
+    if (unit.size() != 1 || (unsigned char)unit[0] >= 0x20)
+        return unit;
+    switch (unit[0]) {
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    case '\t':
+        return "\\t";
+    default: {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, "\\x%02X", (unsigned char)unit[0]);
+        return buffer;
+    }
+    }
+}
+
+// Returns an error message, or empty when the arguments are good.
+std::string Parse(const QStringList& args, Options& o) {
+    QStringList words;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            return args[++i];
+        };
+        if (a == "--speed") {
+            const auto v = value();
+            bool ok = false;
+            const int speed = v ? v->toInt(&ok) : 0;
+            if (!ok || speed < settings::kMinSpeed || speed > settings::kMaxSpeed)
+                return "--speed vuole un numero da 130 a 290";
+            o.speed = speed;
+        } else if (a == "--patch") {
+            o.patch = true;
+        } else if (a == "--no-romagna") {
+            o.noRomagna = true;
+        } else if (a == "--folder") {
+            const auto v = value();
+            if (!v)
+                return "--folder vuole una cartella";
+            o.folder = v->toStdString();
+        } else if (a == "-o") {
+            const auto v = value();
+            if (!v)
+                return "-o vuole il nome di un file";
+            o.output = v->toStdString();
+        } else if (a.startsWith("--") && a != "--") {
+            return "opzione sconosciuta: " + a.toStdString();
+        } else if (o.command.isEmpty()) {
+            o.command = a;
+        } else {
+            words << a;
+        }
+    }
+    o.text = words.join(' ');
+    if (o.command != "units" && o.command != "speak" && o.command != "render")
+        return o.command.isEmpty() ? "manca il comando"
+                                   : "comando sconosciuto: " + o.command.toStdString();
+    if (o.command == "render" && o.output.empty())
+        return "render vuole -o FILE.wav";
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.contains("--help") || args.contains("-h")) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    Options o;
+    o.folder = QCoreApplication::applicationDirPath().toStdString();
+    if (const std::string error = Parse(args, o); !error.empty())
+        return Fail(error);
+
+    settings::QuirlanoSettings stored;
+    settings::ReadSettings(o.folder, stored);
+    const int speed = o.speed.value_or(stored.speed);
+    const bool patch = o.patch || stored.patchOn();
+    const bool romagna = !o.noRomagna && stored.romagnaOn();
+
+    if (o.command == "units") {
+        for (const std::string& unit : speech::AllUnits(o.text, romagna))
+            std::printf("%s\n", Printable(unit).c_str());
+        return 0;
+    }
+
+    const speech::MeasureResult measured = speech::MeasureUnitDurations(o.folder);
+    if (!measured.ok()) {
+        std::fprintf(stderr, "parlatore: manca la registrazione %s nella cartella %s\n",
+                     measured.missingFile.c_str(), o.folder.string().c_str());
+        return 1;
+    }
+    const auto a = platform::FindFileNoCase(o.folder, speech::DurationFileName(0));
+    const platform::AudioFormat format =
+        a ? platform::ProbeWavFormat(*a).value_or(platform::AudioFormat{})
+          : platform::AudioFormat{};
+    const speech::EngineParams params = speech::FixedParams(speed, patch, romagna);
+
+    if (o.command == "speak") {
+        platform::SteadyClock clock;
+        platform::SdlSoundOut sound(format);
+        if (sound.silent())
+            std::fprintf(stderr, "parlatore: nessun dispositivo audio (%s): parlo in silenzio\n",
+                         sound.deviceError().c_str());
+        speech::Parlatore voice(o.folder, measured.durations, sound, clock);
+        voice.SpeakUnits(o.text, params);
+        sound.waitUntilQuiet(clock);
+        return 0;
+    }
+
+    platform::VirtualClock clock;
+    platform::RenderSoundOut sound(clock, format);
+    speech::Parlatore voice(o.folder, measured.durations, sound, clock);
+    voice.SpeakUnits(o.text, params);
+    const auto samples = sound.render(clock.now());
+    std::string error;
+    if (!platform::ReplaceFileSafely(o.output, platform::EncodeWav(samples, format), &error)) {
+        std::fprintf(stderr, "parlatore: non riesco a scrivere %s: %s\n", o.output.string().c_str(),
+                     error.c_str());
+        return 1;
+    }
+    std::printf("%s: %.3f s (%zu campioni a %d Hz)\n", o.output.string().c_str(),
+                double(samples.size()) / format.channels / format.rate,
+                samples.size() / std::size_t(format.channels), format.rate);
+    return 0;
+}

@@ -1,0 +1,63 @@
+#include "sdl_sound_out.h"
+
+#include "clock.h"
+
+#include <SDL.h>
+
+namespace platform {
+
+SdlSoundOut::SdlSoundOut(AudioFormat format) : format_(format) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error_ = SDL_GetError();
+        return;
+    }
+    sdlStarted_ = true;
+    SDL_AudioSpec want{};
+    want.freq = format.rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = Uint8(format.channels);
+    // About 20 ms a buffer, so a new recording cuts the old one without a lag.
+    want.samples = 256;
+    while (want.samples < format.rate / 50 && want.samples < 4096)
+        want.samples *= 2;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+        error_ = SDL_GetError();
+        return;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+SdlSoundOut::~SdlSoundOut() {
+    if (device_ != 0)
+        SDL_CloseAudioDevice(device_);
+    if (sdlStarted_)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlSoundOut::start(const std::filesystem::path& wav) {
+    if (device_ == 0)
+        return;
+    SDL_ClearQueuedAudio(device_);
+    const auto samples = LoadWavAs(wav, format_);
+    if (samples && !samples->empty())
+        SDL_QueueAudio(device_, samples->data(), Uint32(samples->size() * 2));
+}
+
+void SdlSoundOut::stop() {
+    if (device_ != 0)
+        SDL_ClearQueuedAudio(device_);
+}
+
+void SdlSoundOut::waitUntilQuiet(Clock& clock, double limit) {
+    if (device_ == 0)
+        return;
+    const double end = clock.now() + limit;
+    while (SDL_GetQueuedAudioSize(device_) > 0 && clock.now() < end)
+        clock.sleepUntil(clock.now() + 0.01);
+    // What the device already took still has to leave the buffer.
+    clock.sleepUntil(clock.now() + 0.05);
+}
+
+} // namespace platform

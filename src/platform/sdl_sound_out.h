@@ -1,0 +1,39 @@
+#pragma once
+
+#include "sound_out.h"
+#include "wav.h"
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class Clock;
+
+// Plays recordings through SDL's default audio output, opened once in `format` (recordings
+// in other formats are converted). With no usable sound device every recording is silence,
+// and callers keep their own timing, so a program without sound behaves the same, quietly.
+class SdlSoundOut final : public SoundOut {
+public:
+    explicit SdlSoundOut(AudioFormat format = {});
+    ~SdlSoundOut() override;
+    SdlSoundOut(const SdlSoundOut&) = delete;
+    SdlSoundOut& operator=(const SdlSoundOut&) = delete;
+
+    void start(const std::filesystem::path& wav) override;
+    void stop() override;
+
+    bool silent() const { return device_ == 0; }
+    // Why the output is silent; empty when it is not.
+    const std::string& deviceError() const { return error_; }
+    // Returns when what was started has finished sounding (at most `limit` seconds).
+    void waitUntilQuiet(Clock& clock, double limit = 30.0);
+
+private:
+    AudioFormat format_;
+    bool sdlStarted_ = false;
+    uint32_t device_ = 0;
+    std::string error_;
+};
+
+} // namespace platform

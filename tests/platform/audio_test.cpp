@@ -1,0 +1,153 @@
+#include "platform/clock.h"
+#include "platform/render_sound_out.h"
+#include "platform/sdl_sound_out.h"
+#include "platform/wav.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using platform::AudioFormat;
+
+namespace {
+
+void PutLe(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xFF);
+}
+
+// A PCM WAV of any sample width, with the raw sample bytes given.
+std::string RawWav(int rate, int channels, int bits, const std::string& data) {
+    std::string out = "RIFF";
+    PutLe(out, uint32_t(36 + data.size()), 4);
+    out += "WAVEfmt ";
+    PutLe(out, 16, 4);
+    PutLe(out, 1, 2);
+    PutLe(out, uint32_t(channels), 2);
+    PutLe(out, uint32_t(rate), 4);
+    PutLe(out, uint32_t(rate * channels * bits / 8), 4);
+    PutLe(out, uint32_t(channels * bits / 8), 2);
+    PutLe(out, uint32_t(bits), 2);
+    out += "data";
+    PutLe(out, uint32_t(data.size()), 4);
+    return out + data;
+}
+
+// Conversions go through floating point, so allow one step of rounding.
+void ExpectSamplesNear(const std::optional<std::vector<int16_t>>& got,
+                       const std::vector<int16_t>& want) {
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR((*got)[i], want[i], 1) << "sample " << i;
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    fs::path dir{tmp.path().toStdString()};
+
+    fs::path Save(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        return dir / name;
+    }
+};
+
+} // namespace
+
+TEST_F(AudioTest, DecodesEightAndSixteenBitMonoAndStereo) {
+    const AudioFormat mono{8000, 1};
+    // 8-bit is unsigned: 0x80 is silence, 0xC0 half way up, 0x40 half way down.
+    const auto eight = platform::LoadWavAs(Save("8.wav", RawWav(8000, 1, 8, "\x80\xC0\x40")), mono);
+    ExpectSamplesNear(eight, {0, 16384, -16384});
+
+    std::string stereoData;
+    PutLe(stereoData, 1000, 2), PutLe(stereoData, 3000, 2);
+    PutLe(stereoData, uint16_t(-2000), 2), PutLe(stereoData, uint16_t(-4000), 2);
+    const auto stereo = platform::LoadWavAs(Save("s.wav", RawWav(8000, 2, 16, stereoData)), mono);
+    ExpectSamplesNear(stereo, {2000, -3000}); // the two channels averaged
+
+    const auto probed = platform::ProbeWavFormat(dir / "s.wav");
+    ASSERT_TRUE(probed);
+    EXPECT_EQ(*probed, (AudioFormat{8000, 2}));
+}
+
+TEST_F(AudioTest, OtherRatesAreConvertedToTheOutputRate) {
+    const std::vector<int16_t> second(11025, 1000);
+    const auto path = Save("r.wav", platform::EncodeWav(second, {11025, 1}));
+    const auto converted = platform::LoadWavAs(path, {22050, 2});
+    ASSERT_TRUE(converted);
+    EXPECT_NEAR(double(converted->size()), 2.0 * 22050, 2.0 * 64);
+}
+
+TEST_F(AudioTest, EncodedWavReadsBackSampleForSample) {
+    const std::vector<int16_t> samples{0, 1, -1, 32767, -32768, 1234};
+    const std::string bytes = platform::EncodeWav(samples, {11025, 1});
+    EXPECT_EQ(bytes.size(), 44u + 2 * samples.size());
+    EXPECT_EQ(platform::LoadWavAs(Save("e.wav", bytes), {11025, 1}), samples);
+}
+
+TEST_F(AudioTest, BrokenOrMissingRecordingsAreNothing) {
+    const std::string good = RawWav(8000, 1, 16, std::string(20, '\1'));
+    const std::string cases[] = {
+        "",
+        "garbage that is not a wave file at all",
+        good.substr(0, 30),                        // cut inside the header
+        RawWav(8000, 1, 12, std::string(9, '\0')), // a sample width nobody plays
+        RawWav(0, 1, 16, std::string(8, '\0')),
+    };
+    int n = 0;
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(platform::LoadWavAs(Save(std::to_string(n++) + ".wav", bytes), {8000, 1}));
+    }
+    EXPECT_FALSE(platform::LoadWavAs(dir / "missing.wav", {8000, 1}));
+    EXPECT_FALSE(platform::LoadWavAs(dir, {8000, 1}));
+}
+
+TEST_F(AudioTest, RenderCutsEachRecordingAtTheNextStart) {
+    const AudioFormat f{1000, 1};
+    const auto a = Save("a.wav", platform::EncodeWav(std::vector<int16_t>(500, 1), f));
+    const auto b = Save("b.wav", platform::EncodeWav(std::vector<int16_t>(300, 2), f));
+    platform::VirtualClock clock;
+    platform::RenderSoundOut out(clock, f);
+    out.start(a); // 0.0: cut by b at 0.2
+    clock.advance(0.2);
+    out.start(b); // 0.2 to 0.5, whole
+    clock.advance(0.4);
+    out.start(dir / "missing.wav"); // 0.6: a start that plays nothing still cuts
+    out.start(a);                   // 0.6: cut by stop at 0.7
+    clock.advance(0.1);
+    out.stop();
+    clock.advance(0.1);
+    out.start(b); // 0.8: rings on past the end asked for
+    const auto samples = out.render(0.9);
+    ASSERT_EQ(samples.size(), 1100u);
+    auto count = [&](std::size_t from, std::size_t to, int16_t v) {
+        return std::count(samples.begin() + std::ptrdiff_t(from),
+                          samples.begin() + std::ptrdiff_t(to), v);
+    };
+    EXPECT_EQ(count(0, 200, 1), 200);
+    EXPECT_EQ(count(200, 500, 2), 300);
+    EXPECT_EQ(count(500, 600, 0), 100);
+    EXPECT_EQ(count(600, 700, 1), 100);
+    EXPECT_EQ(count(700, 800, 0), 100);
+    EXPECT_EQ(count(800, 1100, 2), 300);
+}
+
+TEST(SdlSoundOut, WithoutASoundDeviceEverythingIsSilent) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    platform::SdlSoundOut out({11025, 1});
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_TRUE(out.silent());
+    EXPECT_FALSE(out.deviceError().empty());
+    out.start("/no/such/file.wav");
+    out.stop();
+    platform::VirtualClock clock;
+    out.waitUntilQuiet(clock);
+    EXPECT_EQ(clock.now(), 0.0);
+}
