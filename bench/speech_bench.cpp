@@ -37,10 +37,17 @@ private:
     platform::Clock& clock_;
 };
 
+const char* const kUnits[] = {"a", "ci", "o", "s", "ei", "gn", "t", "uu", "r", "l"};
+
+void ReportErrors(benchmark::State& state, std::vector<double> errors) {
+    std::sort(errors.begin(), errors.end());
+    state.counters["median_error_ms"] = errors[errors.size() / 2];
+    state.counters["p99_error_ms"] = errors[errors.size() * 99 / 100];
+}
+
 // How far each real pause strays from the formula, over 300 units at speed 290.
 void BM_PauseAccuracy(benchmark::State& state) {
     const auto durations = Durations();
-    const char* units[] = {"a", "ci", "o", "s", "ei", "gn", "t", "uu", "r", "l"};
     std::vector<double> errors;
     for (auto _ : state) {
         platform::SteadyClock clock;
@@ -49,25 +56,41 @@ void BM_PauseAccuracy(benchmark::State& state) {
         const auto params = speech::FixedParams(290, false, true);
         std::vector<double> expected;
         for (int i = 0; i < 301; ++i) {
-            voice.PlayUnit(units[i % 10], params);
+            voice.PlayUnit(kUnits[i % 10], params);
             expected.push_back(
-                speech::PauseSeconds(speech::UnitKey(units[i % 10]), durations, 290));
+                speech::PauseSeconds(speech::UnitKey(kUnits[i % 10]), durations, 290));
         }
         for (std::size_t i = 0; i + 1 < sound.times.size(); ++i)
             errors.push_back(std::abs(sound.times[i + 1] - sound.times[i] - expected[i]) * 1000);
     }
-    std::sort(errors.begin(), errors.end());
-    state.counters["median_error_ms"] = errors[errors.size() / 2];
-    state.counters["p99_error_ms"] = errors[errors.size() * 99 / 100];
+    ReportErrors(state, std::move(errors));
 }
 BENCHMARK(BM_PauseAccuracy)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same pauses slept with nothing else around them: what the machine itself allows. On a
+// virtual machine whose processor is sometimes taken away, its p99 bounds the one above.
+void BM_PlainSleepBaseline(benchmark::State& state) {
+    const auto durations = Durations();
+    std::vector<double> errors;
+    for (auto _ : state) {
+        platform::SteadyClock clock;
+        for (int i = 0; i < 300; ++i) {
+            const double pause =
+                speech::PauseSeconds(speech::UnitKey(kUnits[i % 10]), durations, 290);
+            const double deadline = clock.now() + pause;
+            clock.sleepUntil(deadline);
+            errors.push_back(std::abs(clock.now() - deadline) * 1000);
+        }
+    }
+    ReportErrors(state, std::move(errors));
+}
+BENCHMARK(BM_PlainSleepBaseline)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // CPU used while a sentence of about ten seconds is spoken through the sound adapter.
 void BM_SpeakingCpu(benchmark::State& state) {
     const auto durations = Durations();
-    const QString sentence = QStringLiteral(
-        "Ciao, sono io che parlo. Oggi il sole splende sulla città e i bambini giocano "
-        "felici nel giardino.");
+    const QString sentence =
+        QStringLiteral("Ciao, sono io che parlo. Oggi il sole splende sulla città.");
     double spoken = 0;
     for (auto _ : state) {
         platform::SteadyClock clock;

@@ -76,6 +76,13 @@ std::optional<fs::path> Resolve(const fs::path& folder, std::string_view relativ
     }
     if (parts.empty())
         return std::nullopt;
+    // Names are nearly always written as they are stored: try that before listing folders.
+    fs::path exact = folder;
+    for (const auto& part : parts)
+        exact /= part;
+    std::error_code ec;
+    if (wantFile ? fs::is_regular_file(exact, ec) : fs::exists(fs::symlink_status(exact, ec)))
+        return exact;
     return ResolveFrom(folder, parts, 0, wantFile);
 }
 

@@ -39,10 +39,13 @@ SdlSoundOut::~SdlSoundOut() {
 void SdlSoundOut::start(const std::filesystem::path& wav) {
     if (device_ == 0)
         return;
-    SDL_ClearQueuedAudio(device_);
+    // Decode first, so the old recording is cut only when the new one is ready to follow.
     const auto samples = LoadWavAs(wav, format_);
+    SDL_LockAudioDevice(device_);
+    SDL_ClearQueuedAudio(device_);
     if (samples && !samples->empty())
         SDL_QueueAudio(device_, samples->data(), Uint32(samples->size() * 2));
+    SDL_UnlockAudioDevice(device_);
 }
 
 void SdlSoundOut::stop() {

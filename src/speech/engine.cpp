@@ -51,15 +51,16 @@ void Parlatore::PlayUnit(std::string_view unit, const EngineParams& params) {
     if (params.pumpEvents)
         params.pumpEvents();
     const double pause = PauseSeconds(key, durations_, params.speed ? params.speed() : 150);
-    if (params.speakerPatch && params.speakerPatch())
+    if (aborted_ || (params.speakerPatch && params.speakerPatch()))
         return;
     if (params.pumpEvents)
         params.pumpEvents();
-    clock_.sleepUntil(t0 + pause);
+    if (!aborted_)
+        clock_.sleepUntil(t0 + pause);
 }
 
 void Parlatore::SpeakUnits(const QString& text, const EngineParams& params) {
-    if (speaking_)
+    if (speaking_ || aborted_)
         return;
     speaking_ = true;
     stop_ = false;

@@ -44,6 +44,12 @@ public:
     void SpeakUnits(const QString& text, const EngineParams& params);
 
     void requestStop() { stop_ = true; }
+    // For a program that is ending: the unit being played ends without its pause, and nothing
+    // is spoken any more.
+    void abort() {
+        aborted_ = true;
+        stop_ = true;
+    }
     bool stopRequested() const { return stop_; }
     bool speaking() const { return speaking_; }
 
@@ -54,6 +60,7 @@ private:
     platform::Clock& clock_;
     bool stop_ = false;
     bool speaking_ = false;
+    bool aborted_ = false;
 };
 
 // Whether a unit name can name a recording file: printable, no path or reserved characters,

@@ -181,3 +181,19 @@ TEST_F(EngineTest, ASecondTextFromInsideAPumpIsIgnored) {
     EXPECT_EQ(sound.startedNames(), std::vector<std::string>{"a.wav"});
     EXPECT_FALSE(voice.speaking());
 }
+
+TEST_F(EngineTest, AbortEndsTheUnitAtOnceAndSilencesTheEngine) {
+    Parlatore voice(folder, durations, sound, clock);
+    EngineParams params = FixedParams(150, false, true);
+    int pumps = 0;
+    params.pumpEvents = [&] {
+        if (++pumps == 4) // the second pumping point of the second unit
+            voice.abort();
+    };
+    voice.SpeakUnits(QStringLiteral("amo"), params);
+    EXPECT_EQ(sound.startedNames(), (std::vector<std::string>{"a.wav", "m.wav"}));
+    EXPECT_DOUBLE_EQ(clock.now(), 100.0 + Pause("a"));
+
+    voice.SpeakUnits(QStringLiteral("amo"), FixedParams(150, false, true));
+    EXPECT_EQ(sound.startedNames().size(), 2u);
+}
