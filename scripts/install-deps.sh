@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-svg-dev qt6-translations-l10n
     libsdl2-dev libespeak-ng-dev espeak-ng-data
     libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-wine fonts-dejavu-core
 )
 
 missing=()

@@ -3,4 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
-exec build/programma/parlatore speak "Ciao, sono io che parlo."
+exec build/programma/vocimbox

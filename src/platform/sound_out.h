@@ -31,6 +31,7 @@ public:
     void stop() override;
 
     const std::vector<Event>& events() const { return events_; }
+    void clear() { events_.clear(); }
     // File names (without folder) of the started recordings, in order.
     std::vector<std::string> startedNames() const;
 

@@ -30,6 +30,12 @@ ToolRun Parlatore(const QStringList& args) {
 
 const QString kGreeting = QStringLiteral("Ciao, sono io che parlo.");
 
+// A program folder of our own with the shipped voice and no settings file.
+QString VoiceFolder(const QTemporaryDir& dir) {
+    fs::copy(fs::path(PROGRAM_DIR) / "wav", fs::path(dir.path().toStdString()) / "wav");
+    return dir.path();
+}
+
 } // namespace
 
 TEST(ParlatoreTool, ListsTheUnitsOfTheGreeting) {
@@ -52,11 +58,13 @@ TEST(ParlatoreTool, OptionsComeFromTheSettingsFileUnlessGiven) {
 
 TEST(ParlatoreTool, RenderLastsAsLongAsThePausesOfItsUnits) {
     QTemporaryDir out;
+    const QString folder = VoiceFolder(out);
     const fs::path wav = fs::path(out.path().toStdString()) / "greeting.wav";
     for (int speed : {150, 290}) {
         SCOPED_TRACE(speed);
-        const ToolRun run = Parlatore({"render", "-o", QString::fromStdString(wav.string()),
-                                       "--speed", QString::number(speed), kGreeting});
+        const ToolRun run =
+            Parlatore({"render", "--folder", folder, "-o", QString::fromStdString(wav.string()),
+                       "--speed", QString::number(speed), kGreeting});
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
         const auto measured = speech::MeasureUnitDurations(PROGRAM_DIR);
@@ -82,8 +90,7 @@ TEST(ParlatoreTool, RenderLastsAsLongAsThePausesOfItsUnits) {
 
 TEST(ParlatoreTool, AMissingRecordingIsNamedAndEndsTheTool) {
     QTemporaryDir dir;
-    const fs::path folder = dir.path().toStdString();
-    fs::copy(fs::path(PROGRAM_DIR) / "wav", folder / "wav");
+    const fs::path folder = VoiceFolder(dir).toStdString();
     fs::remove(folder / "wav" / "gn.wav");
     QTemporaryDir out;
     const ToolRun run =

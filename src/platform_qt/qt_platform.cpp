@@ -1,0 +1,62 @@
+#include "qt_platform.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QInputDialog>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QTranslator>
+
+#include <map>
+
+namespace platform {
+
+void QtDialogs::message(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, title_, text, QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+std::optional<QString> QtDialogs::input(const QString& prompt, const QString& title,
+                                        const QString& initial) {
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return answer;
+}
+
+bool QtDesktop::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+void InstallItalianTranslation(QApplication& app) {
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Italian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(translator);
+}
+
+QString ProgramFontFamily(const QString& wanted) {
+    // The clones that Debian ships with Wine, by the face the windows ask for.
+    static const std::map<QString, QString> files = {
+        {QStringLiteral("Tahoma"), QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")},
+        {QStringLiteral("MS Sans Serif"),
+         QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf")},
+    };
+    static std::map<QString, QString> resolved;
+    if (auto it = resolved.find(wanted); it != resolved.end())
+        return it->second;
+    QString family = QStringLiteral("DejaVu Sans");
+    if (auto it = files.find(wanted); it != files.end()) {
+        const int id = QFontDatabase::addApplicationFont(it->second);
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty())
+            family = families.front();
+    }
+    resolved[wanted] = family;
+    return family;
+}
+
+} // namespace platform

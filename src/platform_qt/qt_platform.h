@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/dialogs.h"
+
+#include <QString>
+
+class QApplication;
+class QWidget;
+
+namespace platform {
+
+// Message boxes and the input dialog as Qt widgets, titled with the program's title.
+class QtDialogs final : public Dialogs {
+public:
+    QtDialogs(QString title, QWidget* parent = nullptr)
+        : title_(std::move(title)), parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+    void message(const QString& text) override;
+    std::optional<QString> input(const QString& prompt, const QString& title,
+                                 const QString& initial) override;
+
+private:
+    QString title_;
+    QWidget* parent_;
+};
+
+// Opens addresses through the desktop (never through a shell).
+class QtDesktop final : public Desktop {
+public:
+    bool openUrl(const QUrl& url) override;
+};
+
+// Standard buttons and dialogs in Italian ("OK", "Annulla").
+void InstallItalianTranslation(QApplication& app);
+
+// Registers the free clones of the faces the windows name; returns the family to use for
+// `wanted` ("Tahoma", "MS Sans Serif"), DejaVu Sans when its clone is not installed.
+QString ProgramFontFamily(const QString& wanted);
+
+} // namespace platform

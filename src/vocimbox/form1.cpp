@@ -1,0 +1,356 @@
+#include "form1.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/sound_out.h"
+#include "platform/text_file.h"
+#include "platform_qt/qt_platform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace vocimbox {
+
+namespace {
+
+const QUrl kHomePage(QStringLiteral("https://quirlano.example.org/"));
+const QUrl kMail(QStringLiteral("mailto:autore@quirlano.example.org?subject=Vocimbo"));
+
+const QString kHelpText = QStringLiteral(
+    "Non c'è molto da imparare, scrivi la frase ed io te la ripeterò parlando col mio tipico "
+    "accento 'bolognesce'. Però devi avere installato sul tuo PC una scheda audio e le casse "
+    "accese con un po' di volume.");
+
+const QString kOffer = QStringLiteral(
+    "Vorresti un parlatore tutto tuo?\n\n"
+    "Con le tue fotografie e la registrazione della tua voce possiamo preparare un programma "
+    "animato che parla con la tua faccia e la tua voce: un regalo originale per i bambini, i "
+    "nonni o gli amici.\n\n"
+    "Scrivici a autore@quirlano.example.org oppure visita quirlano.example.org.");
+
+} // namespace
+
+Form1::Form1(Machine machine) : m_(std::move(machine)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(kTitle);
+    for (int k = 0; k < 5; ++k) {
+        // The same picture while the button is disabled, so the mouth moves in colour.
+        const QPixmap button = QIcon(QStringLiteral(":/art/button%1.svg").arg(k))
+                                   .pixmap(QSize(56, 56), devicePixelRatioF());
+        buttonIcons_[std::size_t(k)].addPixmap(button, QIcon::Normal);
+        buttonIcons_[std::size_t(k)].addPixmap(button, QIcon::Disabled);
+        faces_[std::size_t(k)] = QIcon(QStringLiteral(":/art/face%1.svg").arg(k))
+                                     .pixmap(QSize(200, 200), devicePixelRatioF());
+    }
+    BuildControls();
+    BuildMenus();
+    ShowMouth(4);
+}
+
+Form1::~Form1() = default;
+
+void Form1::BuildControls() {
+    auto* central = new QWidget(this);
+    central->setFixedSize(560, 300);
+    setCentralWidget(central);
+    const QFont labelFont(platform::ProgramFontFamily(QStringLiteral("Tahoma")), 10);
+
+    auto label = [&](const char* name, const QString& text, QRect where) {
+        auto* l = new QLabel(text, central);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setFont(labelFont);
+        l->setGeometry(where);
+        return l;
+    };
+    Label3 =
+        label("Label3", QStringLiteral("Scrivi qua sotto la frase da dire:"), {16, 10, 528, 22});
+    Text1 = new QLineEdit(central);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(16, 34, 528, 30);
+    Text1->setMaxLength(int(kMaxTextFileBytes));
+    connect(Text1, &QLineEdit::returnPressed, this, [this] {
+        if (Command3d1->isEnabled())
+            Speak();
+    });
+
+    Picture2 = new QLabel(central);
+    Picture2->setObjectName(QStringLiteral("Picture2"));
+    Picture2->setGeometry(16, 80, 200, 200);
+    Picture2->setAlignment(Qt::AlignCenter);
+
+    auto button = [&](const char* name, const QString& text, const QString& tip, QRect where) {
+        auto* b = new QPushButton(text, central);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(tip);
+        b->setGeometry(where);
+        return b;
+    };
+    Command3d1 = button("Command3d1", QStringLiteral("&Parla"),
+                        QStringLiteral("Fa partire la parlata ..."), {236, 84, 160, 72});
+    Command3d1->setIconSize(QSize(56, 56));
+    QFont big = Command3d1->font();
+    big.setPointSize(big.pointSize() + 3);
+    big.setBold(true);
+    Command3d1->setFont(big);
+    Command3d2 = button("Command3d2", QStringLiteral("&Interrompi"),
+                        QStringLiteral("Interrompe la parlata"), {236, 164, 160, 36});
+    Command3d3 = button("Command3d3", QStringLiteral("&Uscita"),
+                        QStringLiteral("Esce dal programma "), {236, 206, 160, 36});
+    connect(Command3d1, &QPushButton::clicked, this, [this] { Speak(); });
+    connect(Command3d2, &QPushButton::clicked, this, [this] {
+        if (voice_)
+            voice_->requestStop();
+    });
+    connect(Command3d3, &QPushButton::clicked, this, [this] { close(); });
+
+    // The image stores: five button pictures, five faces; only the logo is shown.
+    for (int k = 0; k < 6; ++k) {
+        auto* p = new QLabel(central);
+        p->setObjectName(QStringLiteral("Picture1_%1").arg(k));
+        if (k < 5) {
+            p->setPixmap(buttonIcons_[std::size_t(k)].pixmap(QSize(56, 56)));
+            p->hide();
+        }
+        p->installEventFilter(this);
+        Picture1[std::size_t(k)] = p;
+    }
+    Picture1[5]->setPixmap(
+        QIcon(QStringLiteral(":/art/logo.svg")).pixmap(QSize(96, 96), devicePixelRatioF()));
+    Picture1[5]->setGeometry(424, 96, 120, 120);
+    Picture1[5]->setAlignment(Qt::AlignCenter);
+    Picture1[5]->setToolTip(QStringLiteral("Visita il sito dell'autore ..."));
+    Picture1[5]->setCursor(Qt::PointingHandCursor);
+    for (int k = 0; k < 5; ++k) {
+        auto* p = new QLabel(central);
+        p->setObjectName(QStringLiteral("Picture3_%1").arg(k));
+        p->setPixmap(faces_[std::size_t(k)]);
+        p->hide();
+        Picture3[std::size_t(k)] = p;
+    }
+
+    Label1 =
+        label("Label1", QStringLiteral("Velocità di parlata (da 130 a 290)"), {236, 248, 308, 20});
+    HScroll1 = new QScrollBar(Qt::Horizontal, central);
+    HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    HScroll1->setRange(settings::kMinSpeed, settings::kMaxSpeed);
+    HScroll1->setSingleStep(1);
+    HScroll1->setPageStep(10);
+    HScroll1->setFocusPolicy(Qt::StrongFocus);
+    HScroll1->setInvertedControls(false); // the right arrow speeds up
+    HScroll1->setGeometry(236, 272, 248, 20);
+    HScroll1->installEventFilter(this);
+    Label2 = label("Label2", QString(), {492, 270, 52, 24});
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(HScroll1, &QScrollBar::valueChanged, this,
+            [this](int value) { Label2->setText(QString::number(value)); });
+    HScroll1->setValue(settings::kStartSpeed);
+    Label2->setText(QString::number(HScroll1->value()));
+}
+
+QAction* Form1::AddItem(QMenu* menu, const char* name, const QString& caption,
+                        const QKeySequence& key, std::function<void()> action) {
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QString::fromLatin1(name));
+    item->setShortcut(key);
+    connect(item, &QAction::triggered, this, [action = std::move(action)] { action(); });
+    return item;
+}
+
+void Form1::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("MenuFile"));
+    AddItem(file, "MenuTXT", QStringLiteral("&Carica file di testo ..."),
+            QKeySequence(Qt::CTRL | Qt::Key_T), [this] { LoadTextFile(); });
+    AddItem(file, "MenuFine", QStringLiteral("Fine"), QKeySequence(Qt::CTRL | Qt::Key_F4),
+            [this] { close(); });
+
+    QMenu* options = menuBar()->addMenu(QStringLiteral("&Opzioni"));
+    options->setObjectName(QStringLiteral("MenuOP"));
+    MenuE = AddItem(options, "MenuE", QStringLiteral("&Pronuncia la 'E' dei Romagnoli"), {},
+                    [this] { SaveSettings(); });
+    MenuE->setCheckable(true);
+    MenuE->setChecked(true);
+    MenuSPKR =
+        AddItem(options, "MenuSPKR", QStringLiteral("&Patch per driver dello Speaker interno"), {},
+                [this] { SaveSettings(); });
+    MenuSPKR->setCheckable(true);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
+    help->setObjectName(QStringLiteral("MenuHelp"));
+    AddItem(help, "MenuHelpF1", QStringLiteral("&Help"), QKeySequence(Qt::Key_F1),
+            [this] { m_.dialogs.message(kHelpText); });
+    help->addSeparator()->setObjectName(QStringLiteral("MenuMeno2"));
+    AddItem(help, "MenuMail", QStringLiteral("&Manda una mail all'autore ..."),
+            QKeySequence(Qt::CTRL | Qt::Key_F7), [this] { m_.desktop.openUrl(kMail); });
+    AddItem(help, "MenuPHP", QStringLiteral("&Visita Tessuma Home Page ..."),
+            QKeySequence(Qt::CTRL | Qt::Key_F8), [this] { m_.desktop.openUrl(kHomePage); });
+    AddItem(help, "MenuPP", QStringLiteral("&Parlatore personale ..."),
+            QKeySequence(Qt::CTRL | Qt::Key_P), [this] { m_.dialogs.message(kOffer); });
+    AddItem(help, "MenuInfo", QStringLiteral("&Info su Vocimbo ..."), QKeySequence(Qt::Key_F4),
+            [this] {
+                if (m_.showInfo)
+                    m_.showInfo(this);
+                // Closing the dialog activates the window again; not every desktop says so.
+                if (!closing_)
+                    Activate();
+            });
+}
+
+bool Form1::Load() {
+    CenterOnScreen();
+    if (m_.showInfo)
+        m_.showInfo(this);
+    HScroll1->setValue(settings::kStartSpeed);
+    MenuSPKR->setChecked(false);
+    const speech::MeasureResult measured = speech::MeasureUnitDurations(m_.folder);
+    if (!measured.ok()) {
+        m_.dialogs.message(QStringLiteral("File non trovato: %1\n\nManca una registrazione della "
+                                          "voce nella cartella del programma:\n%2")
+                               .arg(QString::fromStdString(measured.missingFile),
+                                    QString::fromStdString(m_.folder.string())));
+        return false;
+    }
+    voice_.emplace(m_.folder, measured.durations, m_.sound, m_.clock);
+    return true;
+}
+
+void Form1::CenterOnScreen() {
+    adjustSize();
+    setFixedSize(sizeHint());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    move(area.x() + (area.width() - frameGeometry().width()) / 2,
+         area.y() + (area.height() - frameGeometry().height()) / 2);
+    setWindowState(Qt::WindowNoState);
+}
+
+bool Form1::event(QEvent* e) {
+    const bool handled = QMainWindow::event(e);
+    if (e->type() == QEvent::WindowActivate && voice_ && !closing_)
+        Activate();
+    return handled;
+}
+
+void Form1::Activate() {
+    settings::VocimboxSettings s{MenuSPKR->isChecked(), HScroll1->value(), MenuE->isChecked()};
+    settings::ReadSettings(m_.folder, s);
+    ApplySettings(s);
+    if (!activatedOnce_) {
+        activatedOnce_ = true;
+        Text1->setText(kGreeting);
+        Speak();
+        if (closing_)
+            return;
+    }
+    Text1->setFocus();
+    Text1->clear();
+}
+
+void Form1::ApplySettings(const settings::VocimboxSettings& s) {
+    HScroll1->setValue(s.speed);
+    MenuSPKR->setChecked(s.patchSpeaker);
+    MenuE->setChecked(s.romagnaE);
+}
+
+void Form1::SaveSettings() {
+    const settings::VocimboxSettings s{MenuSPKR->isChecked(), HScroll1->value(),
+                                       MenuE->isChecked()};
+    std::string error;
+    if (!settings::WriteSettings(m_.folder, s, &error))
+        m_.dialogs.message(QStringLiteral("Non è stato possibile salvare le impostazioni nel file "
+                                          "%1:\n%2\n\nValgono fino alla chiusura del programma.")
+                               .arg(QString::fromLatin1(settings::kSettingsFile.data(),
+                                                        qsizetype(settings::kSettingsFile.size())),
+                                    QString::fromStdString(error)));
+}
+
+void Form1::Speak() {
+    if (!voice_ || voice_->speaking())
+        return;
+    const QString text = Text1->text().toLower();
+    if (text.isEmpty()) {
+        m_.dialogs.message(QStringLiteral("Occorre prima inserire una frase"));
+        Text1->setFocus();
+        return;
+    }
+    Command3d1->setEnabled(false);
+    speech::EngineParams params;
+    params.speed = [this] { return HScroll1->value(); };
+    params.speakerPatch = [this] { return MenuSPKR->isChecked(); };
+    params.romagnaE = [this] { return MenuE->isChecked(); };
+    params.pumpEvents = [] { QCoreApplication::processEvents(); };
+    params.mouth = [this](int shape) { ShowMouth(shape); };
+    voice_->SpeakUnits(text, params);
+    Command3d1->setEnabled(true);
+}
+
+void Form1::ShowMouth(int shape) {
+    mouth_ = shape;
+    Command3d1->setIcon(buttonIcons_[std::size_t(shape)]);
+    Picture2->setPixmap(faces_[std::size_t(shape)]);
+}
+
+void Form1::LoadTextFile() {
+    const auto answer = m_.dialogs.input(
+        QStringLiteral("Inserire nome file da caricare specificando tutto il percorso:"),
+        QStringLiteral("c:\\"), QString());
+    lastFileName_ = answer.value_or(QString());
+    if (lastFileName_.isEmpty())
+        return;
+    std::filesystem::path path = lastFileName_.toStdString();
+    if (path.is_relative())
+        path = m_.folder / path;
+    const platform::SmallTextFile file = platform::ReadSmallTextFile(path, kMaxTextFileBytes);
+    switch (file.status) {
+    case platform::SmallTextFile::TooLong:
+        m_.dialogs.message(QStringLiteral("File di testo troppo lungo!"));
+        break;
+    case platform::SmallTextFile::Unreadable:
+        m_.dialogs.message(QStringLiteral("Nome di file o percorso non valido: ") + lastFileName_);
+        break;
+    case platform::SmallTextFile::Ok: {
+        QString joined = file.text;
+        joined.remove(QLatin1Char('\r'));
+        joined.remove(QLatin1Char('\n'));
+        Text1->setText(joined);
+        break;
+    }
+    }
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == HScroll1 && e->type() == QEvent::FocusOut && !closing_)
+        SaveSettings();
+    if (e->type() == QEvent::MouseButtonRelease) {
+        for (QLabel* p : Picture1) {
+            if (watched == p)
+                m_.desktop.openUrl(kHomePage);
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void Form1::closeEvent(QCloseEvent* e) {
+    // Ends at once, even in the middle of a sentence: the engine drops its pause and the
+    // recording still sounding is cut.
+    closing_ = true;
+    if (voice_)
+        voice_->abort();
+    m_.sound.stop();
+    e->accept();
+    QCoreApplication::quit();
+}
+
+} // namespace vocimbox

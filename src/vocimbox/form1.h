@@ -1,0 +1,104 @@
+#pragma once
+
+#include "settings/settings.h"
+#include "speech/engine.h"
+
+#include <QMainWindow>
+#include <QPixmap>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollBar;
+
+namespace platform {
+class Clock;
+class Desktop;
+class Dialogs;
+class SoundOut;
+} // namespace platform
+
+namespace vocimbox {
+
+inline const QString kTitle = QStringLiteral("Vocimbo");
+inline const QString kGreeting = QStringLiteral("Ciao, sono io che parlo.");
+inline constexpr std::size_t kMaxTextFileBytes = 32000;
+
+// What the window talks to; the program passes the real ones, tests their fakes.
+struct Machine {
+    std::filesystem::path folder; // the program folder: voice and settings file
+    platform::SoundOut& sound;
+    platform::Clock& clock;
+    platform::Dialogs& dialogs;
+    platform::Desktop& desktop;
+    std::function<void(QWidget* parent)> showInfo; // the information dialog, modal
+};
+
+// The talking program's window: type a sentence, hear it, watch the mouth move.
+class Form1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit Form1(Machine machine);
+    ~Form1() override;
+
+    // The start-up of the window, before it is shown. False when a recording of the voice is
+    // missing: the message has been shown and the program must end.
+    bool Load();
+
+    // The speaking action of "&Parla".
+    void Speak();
+
+    speech::Parlatore* voice() { return voice_ ? &*voice_ : nullptr; }
+    int mouth() const { return mouth_; }
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void Activate();
+    void ShowMouth(int shape);
+    void ApplySettings(const settings::VocimboxSettings& s);
+    void SaveSettings();
+    void LoadTextFile();
+    void CenterOnScreen();
+    void BuildControls();
+    void BuildMenus();
+    QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& key,
+                     std::function<void()> action);
+
+    Machine m_;
+    std::optional<speech::Parlatore> voice_;
+    bool activatedOnce_ = false;
+    bool closing_ = false;
+    int mouth_ = 4;
+    QString lastFileName_;
+
+    std::array<QPixmap, 5> faces_;
+    std::array<QIcon, 5> buttonIcons_;
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QPushButton* Command3d1 = nullptr;
+    QPushButton* Command3d2 = nullptr;
+    QPushButton* Command3d3 = nullptr;
+    QScrollBar* HScroll1 = nullptr;
+    QLabel* Picture2 = nullptr;
+    std::array<QLabel*, 6> Picture1{};
+    std::array<QLabel*, 5> Picture3{};
+    QAction* MenuE = nullptr;
+    QAction* MenuSPKR = nullptr;
+};
+
+} // namespace vocimbox

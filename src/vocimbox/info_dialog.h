@@ -1,0 +1,10 @@
+#pragma once
+
+class QWidget;
+
+namespace vocimbox {
+
+// The program's information dialog, modal, centred on the screen.
+void ShowInfoDialog(QWidget* parent);
+
+} // namespace vocimbox

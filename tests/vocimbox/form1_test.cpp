@@ -1,0 +1,378 @@
+// The talking program's window, driven offscreen with a fake sound card and virtual time.
+#include "vocimbox/form1.h"
+#include "vocimbox/info_dialog.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/sound_out.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+using vocimbox::Form1;
+
+namespace {
+
+// Records starts like the plain fake, and lets a test act when the n-th recording starts.
+class ScriptedSound final : public platform::SoundOut {
+public:
+    explicit ScriptedSound(platform::Clock& clock) : log(clock) {}
+    void start(const fs::path& wav) override {
+        log.start(wav);
+        if (onStart)
+            onStart(int(log.startedNames().size()));
+    }
+    void stop() override { log.stop(); }
+    std::vector<std::string> names() const { return log.startedNames(); }
+
+    platform::RecordingSoundOut log;
+    std::function<void(int)> onStart;
+};
+
+// Runs `action` at the window's next event pumping, as a click would arrive mid-sentence.
+void Later(std::function<void()> action) {
+    QTimer::singleShot(0, qApp, std::move(action));
+}
+
+class Form1Test : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    fs::path folder{tmp.path().toStdString()};
+    platform::VirtualClock clock;
+    ScriptedSound sound{clock};
+    platform::ScriptedDialogs dialogs;
+    platform::RecordingDesktop desktop;
+    int infoShown = 0;
+    std::function<void(QWidget*)> showInfo = [this](QWidget*) { ++infoShown; };
+    std::unique_ptr<Form1> w;
+
+    void SetUp() override { fs::copy(fs::path(PROGRAM_DIR) / "wav", folder / "wav"); }
+    void TearDown() override {
+        w.reset();
+        QApplication::processEvents();
+    }
+
+    // Starts the window as the program does, up to its first activation (the greeting).
+    void Start() {
+        w = std::make_unique<Form1>(vocimbox::Machine{folder, sound, clock, dialogs, desktop,
+                                                      [this](QWidget* p) { showInfo(p); }});
+        ASSERT_TRUE(w->Load());
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        QApplication::processEvents();
+    }
+    // Starts and forgets what the greeting played.
+    void StartQuietly() {
+        Start();
+        sound.log.clear();
+    }
+
+    template <class T> T* Find(const char* name) {
+        T* found = w->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    QLineEdit* Text() { return Find<QLineEdit>("Text1"); }
+    void Say(const QString& sentence) {
+        Text()->setText(sentence);
+        Find<QPushButton>("Command3d1")->click();
+    }
+    std::string Settings() {
+        std::ifstream in(folder / "vOCIMBOX.INI", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void Store(const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    }
+};
+
+const std::vector<std::string> kGreetingRecordings = {
+    "ci.wav", "i.wav",      "a.wav",      "o.wav", "spazio.wav", "s.wav",      "o.wav",
+    "n.wav",  "o.wav",      "spazio.wav", "i.wav", "o.wav",      "spazio.wav", "c.wav",
+    "ei.wav", "spazio.wav", "p.wav",      "a.wav", "r.wav",      "l.wav",      "o.wav"};
+
+} // namespace
+
+TEST_F(Form1Test, StartsWithInfoThenGreetsOnceAndEmptiesTheBox) {
+    Start();
+    EXPECT_EQ(infoShown, 1);
+    EXPECT_EQ(sound.names(), kGreetingRecordings);
+    EXPECT_TRUE(Text()->text().isEmpty());
+    EXPECT_TRUE(Text()->hasFocus());
+    EXPECT_EQ(Find<QLabel>("Label2")->text(), "150");
+    EXPECT_TRUE(Find<QPushButton>("Command3d1")->isEnabled());
+
+    // Another activation re-reads the settings and empties the box, but greets no more.
+    Text()->setText("ciao");
+    QDialog other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    other.close();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QApplication::processEvents();
+    EXPECT_EQ(sound.names().size(), kGreetingRecordings.size());
+    EXPECT_TRUE(Text()->text().isEmpty());
+}
+
+TEST_F(Form1Test, StoredSettingsApplyBeforeTheGreeting) {
+    Store("vocimbox.ini", "PatchSpeaker=-1\r\nVelocitaSuono= 222\r\nEdiRomagna= 0\r\n");
+    Start();
+    EXPECT_EQ(Find<QLabel>("Label2")->text(), "222");
+    EXPECT_TRUE(Find<QAction>("MenuSPKR")->isChecked());
+    EXPECT_FALSE(Find<QAction>("MenuE")->isChecked());
+    EXPECT_EQ(clock.now(), 0.0); // the speaker patch: no pauses at all
+    EXPECT_EQ(sound.names()[14], "e.wav");
+}
+
+TEST_F(Form1Test, EmptySentenceIsRefusedWithAMessage) {
+    StartQuietly();
+    Say("");
+    EXPECT_EQ(dialogs.messages, QStringList{"Occorre prima inserire una frase"});
+    EXPECT_TRUE(sound.names().empty());
+    EXPECT_TRUE(Find<QPushButton>("Command3d1")->isEnabled());
+
+    Say("   "); // blanks are a sentence
+    EXPECT_EQ(sound.names(), std::vector<std::string>(3, "spazio.wav"));
+    EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+TEST_F(Form1Test, SpeakingDisablesTheButtonAndLeavesTheLastMouth) {
+    StartQuietly();
+    bool enabledWhileSpeaking = true;
+    sound.onStart = [&](int) {
+        enabledWhileSpeaking = enabledWhileSpeaking && Find<QPushButton>("Command3d1")->isEnabled();
+    };
+    Say("Ciao");
+    EXPECT_FALSE(enabledWhileSpeaking);
+    EXPECT_TRUE(Find<QPushButton>("Command3d1")->isEnabled());
+    EXPECT_EQ(sound.names(), (std::vector<std::string>{"ci.wav", "i.wav", "a.wav", "o.wav"}));
+    EXPECT_EQ(w->mouth(), 3);
+    Say("ciao.");
+    EXPECT_EQ(w->mouth(), 4);
+}
+
+TEST_F(Form1Test, InterruptStopsAfterTheUnitItCameIn) {
+    StartQuietly();
+    sound.onStart = [&](int n) {
+        if (n == 1)
+            Later([&] { Find<QPushButton>("Command3d2")->click(); });
+    };
+    Say("amore");
+    EXPECT_EQ(sound.names(), std::vector<std::string>{"a.wav"});
+
+    // Pressed while idle, it does not touch the next sentence.
+    sound.onStart = nullptr;
+    Find<QPushButton>("Command3d2")->click();
+    Say("amo");
+    EXPECT_EQ(sound.names().size(), 4u);
+}
+
+TEST_F(Form1Test, RomagnaToggleMidSentenceChangesOnlyTheEsToComeAndIsSavedAtOnce) {
+    StartQuietly();
+    std::string storedDuringSentence;
+    sound.onStart = [&](int n) {
+        if (n == 1)
+            Later([&] { Find<QAction>("MenuE")->trigger(); });
+        if (n == 2)
+            storedDuringSentence = Settings();
+    };
+    Say("eee");
+    EXPECT_EQ(sound.names(), (std::vector<std::string>{"ei.wav", "e.wav", "e.wav"}));
+    EXPECT_EQ(storedDuringSentence,
+              "PatchSpeaker= 0 \r\nVelocitaSuono= 150 \r\nEdiRomagna= 0 \r\n");
+}
+
+TEST_F(Form1Test, SpeedBarShowsEachValueAndStoresItWhenItLosesTheFocus) {
+    StartQuietly();
+    auto* bar = Find<QScrollBar>("HScroll1");
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Right);
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_EQ(Find<QLabel>("Label2")->text(), "152");
+    EXPECT_TRUE(Settings().empty());
+    Text()->setFocus();
+    EXPECT_EQ(Settings(), "PatchSpeaker= 0 \r\nVelocitaSuono= 152 \r\nEdiRomagna=-1 \r\n");
+
+    // Moved during a unit, it sets that unit's pause and those that follow.
+    sound.onStart = [&](int n) {
+        if (n == 1)
+            Later([&] { bar->setValue(290); });
+    };
+    Say("aa");
+    const auto& events = sound.log.events();
+    ASSERT_EQ(events.size(), 2u);
+    const double size = double(fs::file_size(folder / "wav" / "a.wav"));
+    EXPECT_NEAR(events[1].time - events[0].time, size / 60 / 1700, 1e-9);
+    EXPECT_EQ(Find<QLabel>("Label2")->text(), "290");
+}
+
+TEST_F(Form1Test, ToggleSurvivesTheInformationDialog) {
+    showInfo = vocimbox::ShowInfoDialog;
+    // The start-up dialog: closed by its OK button as a user would.
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            d->findChild<QPushButton*>("cmdOK")->click();
+    });
+    Start();
+    Find<QAction>("MenuSPKR")->trigger();
+    Text()->setText("resta?");
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->windowTitle(), "Vocimbo");
+        d->findChild<QPushButton*>("cmdOK")->click();
+    });
+    Find<QAction>("MenuInfo")->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(Find<QAction>("MenuSPKR")->isChecked());
+    EXPECT_TRUE(Text()->text().isEmpty());
+}
+
+TEST_F(Form1Test, ExitMidSentenceEndsAtOnce) {
+    StartQuietly();
+    sound.onStart = [&](int n) {
+        if (n == 2)
+            Later([&] { Find<QPushButton>("Command3d3")->click(); });
+    };
+    const double before = clock.now();
+    Say("amore mio");
+    EXPECT_EQ(sound.names(), (std::vector<std::string>{"a.wav", "m.wav"}));
+    EXPECT_TRUE(sound.log.events().back().wav.empty()); // the sound was silenced
+    EXPECT_FALSE(w->isVisible());
+    // The second unit's pause was not waited.
+    EXPECT_DOUBLE_EQ(clock.now(), sound.log.events()[1].time);
+    EXPECT_GT(clock.now(), before);
+}
+
+TEST_F(Form1Test, MissingRecordingEndsTheStartUpWithAMessage) {
+    fs::remove(folder / "wav" / "uu.wav");
+    w = std::make_unique<Form1>(vocimbox::Machine{folder, sound, clock, dialogs, desktop, nullptr});
+    EXPECT_FALSE(w->Load());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains("wav\\UU.WAV")) << dialogs.messages[0].toStdString();
+}
+
+TEST_F(Form1Test, UnwritableSettingsStillToggleAndSaySo) {
+    fs::create_directory(folder / "vOCIMBOX.INI"); // a folder where the file should be
+    StartQuietly();
+    Find<QAction>("MenuE")->trigger();
+    EXPECT_FALSE(Find<QAction>("MenuE")->isChecked());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains("vOCIMBOX.INI"));
+    Say("e");
+    EXPECT_EQ(sound.names(), std::vector<std::string>{"e.wav"});
+}
+
+TEST_F(Form1Test, LoadsTextFiles) {
+    StartQuietly();
+    const std::string tooLong(32001, 'a');
+    Store("32000.txt", std::string(32000, 'b'));
+    Store("32001.txt", tooLong);
+    Store("righe.txt", "uno\r\ndue\r\ntre\r\n");
+    Store("vuoto.txt", "");
+    Store("latino.txt", "citt\xE0 perch\xE9");
+    Store("utf8.txt", "\xEF\xBB\xBF"
+                      "città perché");
+    Store("binario.txt", std::string("ab\0cd", 5));
+    fs::create_directory(folder / "cartella");
+
+    struct Case {
+        QString name;
+        QString text;    // what the box holds afterwards
+        QString message; // empty: none
+    } cases[] = {
+        {"righe.txt", "unoduetre", ""},
+        {QString::fromStdString((folder / "32000.txt").string()), QString(32000, 'b'), ""},
+        {"32001.txt", QString(32000, 'b'), "File di testo troppo lungo!"},
+        {"latino.txt", "città perché", ""},
+        {"utf8.txt", "città perché", ""},
+        {"mancante.txt", "città perché", "Nome di file o percorso non valido: mancante.txt"},
+        {"cartella", "città perché", "Nome di file o percorso non valido: cartella"},
+        {"binario.txt", "città perché", "Nome di file o percorso non valido: binario.txt"},
+        {"", "città perché", ""}, // cancelled
+        {"vuoto.txt", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        dialogs.messages.clear();
+        dialogs.answers.push_back(c.name.isEmpty() ? std::nullopt : std::optional(c.name));
+        Find<QAction>("MenuTXT")->trigger();
+        EXPECT_EQ(Text()->text(), c.text);
+        EXPECT_EQ(dialogs.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    }
+    ASSERT_FALSE(dialogs.prompts.empty());
+    EXPECT_EQ(dialogs.prompts[0].prompt,
+              "Inserire nome file da caricare specificando tutto il percorso:");
+    EXPECT_EQ(dialogs.prompts[0].title, "c:\\");
+    EXPECT_TRUE(dialogs.prompts[0].initial.isEmpty());
+    EXPECT_TRUE(sound.names().empty()); // nothing is spoken until "&Parla"
+}
+
+TEST_F(Form1Test, MenusCarryTheirCaptionsAndShortcuts) {
+    StartQuietly();
+    struct Case {
+        const char* name;
+        const char* caption;
+        QKeySequence key;
+    } cases[] = {
+        {"MenuTXT", "&Carica file di testo ...", QKeySequence(Qt::CTRL | Qt::Key_T)},
+        {"MenuFine", "Fine", QKeySequence(Qt::CTRL | Qt::Key_F4)},
+        {"MenuE", "&Pronuncia la 'E' dei Romagnoli", {}},
+        {"MenuSPKR", "&Patch per driver dello Speaker interno", {}},
+        {"MenuHelpF1", "&Help", QKeySequence(Qt::Key_F1)},
+        {"MenuMail", "&Manda una mail all'autore ...", QKeySequence(Qt::CTRL | Qt::Key_F7)},
+        {"MenuPHP", "&Visita Tessuma Home Page ...", QKeySequence(Qt::CTRL | Qt::Key_F8)},
+        {"MenuPP", "&Parlatore personale ...", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"MenuInfo", "&Info su Vocimbo ...", QKeySequence(Qt::Key_F4)},
+    };
+    for (const Case& c : cases) {
+        QAction* item = Find<QAction>(c.name);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->text(), QString::fromUtf8(c.caption)) << c.name;
+        EXPECT_EQ(item->shortcut(), c.key) << c.name;
+    }
+    EXPECT_TRUE(Find<QAction>("MenuE")->isChecked());
+    EXPECT_FALSE(Find<QAction>("MenuSPKR")->isChecked());
+
+    QTest::keyClick(w.get(), Qt::Key_F1);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("Non c'è molto da imparare"));
+    Find<QAction>("MenuMail")->trigger();
+    Find<QAction>("MenuPHP")->trigger();
+    QTest::mouseClick(Find<QLabel>("Picture1_5"), Qt::LeftButton);
+    ASSERT_EQ(desktop.opened.size(), 3u);
+    EXPECT_EQ(desktop.opened[0].scheme(), "mailto");
+    EXPECT_EQ(desktop.opened[1], desktop.opened[2]);
+    EXPECT_EQ(desktop.opened[1].scheme(), "https");
+}
+
+TEST_F(Form1Test, ControlsCarryTheirCaptionsAndTips) {
+    StartQuietly();
+    EXPECT_EQ(w->windowTitle(), "Vocimbo");
+    EXPECT_EQ(Find<QLabel>("Label3")->text(), "Scrivi qua sotto la frase da dire:");
+    EXPECT_EQ(Find<QLabel>("Label1")->text(), "Velocità di parlata (da 130 a 290)");
+    EXPECT_EQ(Find<QPushButton>("Command3d1")->text(), "&Parla");
+    EXPECT_EQ(Find<QPushButton>("Command3d1")->toolTip(), "Fa partire la parlata ...");
+    EXPECT_EQ(Find<QPushButton>("Command3d2")->toolTip(), "Interrompe la parlata");
+    EXPECT_EQ(Find<QPushButton>("Command3d3")->toolTip(), "Esce dal programma ");
+    EXPECT_EQ(Find<QLabel>("Picture1_5")->toolTip(), "Visita il sito dell'autore ...");
+    EXPECT_EQ(Find<QScrollBar>("HScroll1")->minimum(), 130);
+    EXPECT_EQ(Find<QScrollBar>("HScroll1")->maximum(), 290);
+}
