@@ -7,6 +7,8 @@
 namespace platform {
 
 SdlSoundOut::SdlSoundOut(AudioFormat format) : format_(format) {
+    // Only sound is wanted from SDL: the windows handle Ctrl+C and the like themselves.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error_ = SDL_GetError();
         return;
