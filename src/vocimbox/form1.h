@@ -4,6 +4,7 @@
 #include "speech/engine.h"
 
 #include <QMainWindow>
+#include <QIcon>
 #include <QPixmap>
 
 #include <array>
