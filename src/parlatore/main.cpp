@@ -160,10 +160,7 @@ int main(int argc, char** argv) {
                      measured.missingFile.c_str(), o.folder.string().c_str());
         return 1;
     }
-    const auto a = platform::FindFileNoCase(o.folder, speech::DurationFileName(0));
-    const platform::AudioFormat format =
-        a ? platform::ProbeWavFormat(*a).value_or(platform::AudioFormat{})
-          : platform::AudioFormat{};
+    const platform::AudioFormat format = speech::VoiceFormat(o.folder);
     const speech::EngineParams params = speech::FixedParams(speed, patch, romagna);
 
     if (o.command == "speak") {

@@ -30,6 +30,9 @@ public:
     bool openUrl(const QUrl& url) override;
 };
 
+// Puts a window, frame included, in the middle of the primary screen.
+void CenterOnScreen(QWidget& window);
+
 // Standard buttons and dialogs in Italian ("OK", "Annulla").
 void InstallItalianTranslation(QApplication& app);
 

@@ -53,6 +53,12 @@ MeasureResult MeasureUnitDurations(const std::filesystem::path& programFolder) {
     return result;
 }
 
+platform::AudioFormat VoiceFormat(const std::filesystem::path& programFolder) {
+    const auto first = platform::FindFileNoCase(programFolder, DurationFileName(0));
+    const auto format = first ? platform::ProbeWavFormat(*first) : std::nullopt;
+    return format.value_or(platform::AudioFormat{});
+}
+
 std::string UnitKey(std::string_view unit) {
     if (unit.empty() || IsPunctuation(unit.front()))
         return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/wav.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -29,6 +31,10 @@ struct MeasureResult {
 
 // Measures the 33 recordings of the voice folder "wav" below `programFolder`.
 MeasureResult MeasureUnitDurations(const std::filesystem::path& programFolder);
+
+// The format of the voice's recordings (that of the first cell's), so the sound output can be
+// opened to play them unconverted; the usual voice format when it cannot be read.
+platform::AudioFormat VoiceFormat(const std::filesystem::path& programFolder);
 
 // The unit key: the first two characters of the unit's file name "<unit>.wav", so a one-letter
 // unit gets a blank after it ("a "); empty for punctuation units.

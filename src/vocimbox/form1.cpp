@@ -9,14 +9,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 
 namespace vocimbox {
@@ -227,12 +225,7 @@ bool Form1::Load() {
 void Form1::CenterOnScreen() {
     adjustSize();
     setFixedSize(sizeHint());
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    move(area.x() + (area.width() - frameGeometry().width()) / 2,
-         area.y() + (area.height() - frameGeometry().height()) / 2);
+    platform::CenterOnScreen(*this);
     setWindowState(Qt::WindowNoState);
 }
 

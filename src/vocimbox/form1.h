@@ -3,8 +3,8 @@
 #include "settings/settings.h"
 #include "speech/engine.h"
 
-#include <QMainWindow>
 #include <QIcon>
+#include <QMainWindow>
 #include <QPixmap>
 
 #include <array>

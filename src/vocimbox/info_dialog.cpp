@@ -5,12 +5,10 @@
 #include "platform_qt/qt_platform.h"
 
 #include <QDialog>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace vocimbox {
@@ -67,11 +65,7 @@ void ShowInfoDialog(QWidget* parent) {
     dialog.setFixedWidth(460);
     dialog.adjustSize();
     dialog.setFixedSize(dialog.sizeHint());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        dialog.move(area.x() + (area.width() - dialog.width()) / 2,
-                    area.y() + (area.height() - dialog.height()) / 2);
-    }
+    platform::CenterOnScreen(dialog);
     dialog.exec();
 }
 

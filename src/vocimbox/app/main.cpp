@@ -1,8 +1,6 @@
 // vocimbox: the talking program.
 #include "platform/clock.h"
-#include "platform/files.h"
 #include "platform/sdl_sound_out.h"
-#include "platform/wav.h"
 #include "platform_qt/qt_platform.h"
 #include "speech/durations.h"
 #include "vocimbox/form1.h"
@@ -21,9 +19,7 @@ int main(int argc, char** argv) {
     QDir::setCurrent(folder);
     const std::filesystem::path programFolder = folder.toStdString();
 
-    const auto a = platform::FindFileNoCase(programFolder, speech::DurationFileName(0));
-    platform::SdlSoundOut sound(a ? platform::ProbeWavFormat(*a).value_or(platform::AudioFormat{})
-                                  : platform::AudioFormat{});
+    platform::SdlSoundOut sound(speech::VoiceFormat(programFolder));
     platform::SteadyClock clock;
     platform::QtDialogs dialogs(vocimbox::kTitle);
     platform::QtDesktop desktop;
