@@ -8,6 +8,7 @@ packages=(
     libsdl2-dev libespeak-ng-dev espeak-ng-data
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wine fonts-dejavu-core
+    locales
 )
 
 missing=()
@@ -15,11 +16,17 @@ for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
     [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
-
-echo "Installo: ${missing[*]}"
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update
-"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+if [[ ${#missing[@]} -gt 0 ]]; then
+    echo "Installo: ${missing[*]}"
+    "${sudo[@]}" apt-get update
+    "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Our users run Italian desktops: the tests run under it_IT.UTF-8 too.
+if ! locale -a | grep -qix 'it_IT.utf8'; then
+    echo "Genero la localizzazione it_IT.UTF-8"
+    "${sudo[@]}" localedef -i it_IT -c -f UTF-8 it_IT.UTF-8
+fi

@@ -175,11 +175,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    platform::VirtualClock clock;
-    platform::RenderSoundOut sound(clock, format);
-    speech::Parlatore voice(o.folder, measured.durations, sound, clock);
+    platform::RenderSoundOut sound(format);
+    speech::Parlatore voice(o.folder, measured.durations, sound, sound);
     voice.SpeakUnits(o.text, params);
-    const auto samples = sound.render(clock.now());
+    const auto samples = sound.render(sound.now());
     std::string error;
     if (!platform::ReplaceFileSafely(o.output, platform::EncodeWav(samples, format), &error)) {
         std::fprintf(stderr, "parlatore: non riesco a scrivere %s: %s\n", o.output.string().c_str(),

@@ -23,19 +23,4 @@ private:
     std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
 };
 
-// Virtual time for tests: sleeping moves time forward at once.
-class VirtualClock final : public Clock {
-public:
-    explicit VirtualClock(double start = 0.0) : now_(start) {}
-    double now() override { return now_; }
-    void sleepUntil(double deadline) override {
-        if (deadline > now_)
-            now_ = deadline;
-    }
-    void advance(double seconds) { now_ += seconds; }
-
-private:
-    double now_;
-};
-
 } // namespace platform

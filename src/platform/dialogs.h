@@ -1,12 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 
-#include <deque>
 #include <optional>
-#include <vector>
 
 namespace platform {
 
@@ -26,38 +23,6 @@ class Desktop {
 public:
     virtual ~Desktop() = default;
     virtual bool openUrl(const QUrl& url) = 0;
-};
-
-// Test fake: notes every message and answers input dialogs from a queue (cancel when empty).
-class ScriptedDialogs final : public Dialogs {
-public:
-    void message(const QString& text) override { messages.push_back(text); }
-    std::optional<QString> input(const QString& prompt, const QString& title,
-                                 const QString& initial) override {
-        prompts.push_back({prompt, title, initial});
-        if (answers.empty())
-            return std::nullopt;
-        auto answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-
-    struct Prompt {
-        QString prompt, title, initial;
-    };
-    QStringList messages;
-    std::vector<Prompt> prompts;
-    std::deque<std::optional<QString>> answers;
-};
-
-// Test fake: notes the addresses it was asked to open.
-class RecordingDesktop final : public Desktop {
-public:
-    bool openUrl(const QUrl& url) override {
-        opened.push_back(url);
-        return true;
-    }
-    std::vector<QUrl> opened;
 };
 
 } // namespace platform

@@ -1,9 +1,13 @@
 #include "files.h"
 
-#include <QSaveFile>
 #include <QString>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -101,26 +105,136 @@ fs::path PathForWriting(const fs::path& folder, std::string_view relativeName) {
     return path;
 }
 
+namespace {
+
+std::function<bool(ReplaceStep)> g_replaceFault;
+
+// Runs one step of a replace, unless a test wants it to fail.
+template <class Step> bool RunStep(ReplaceStep which, Step step) {
+    if (g_replaceFault && g_replaceFault(which)) {
+        errno = EIO;
+        return false;
+    }
+    return step();
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(std::size_t(n));
+    }
+    return true;
+}
+
+} // namespace
+
+ReplaceFaultForTesting::ReplaceFaultForTesting(std::function<bool(ReplaceStep)> fails) {
+    g_replaceFault = std::move(fails);
+}
+
+ReplaceFaultForTesting::~ReplaceFaultForTesting() {
+    g_replaceFault = nullptr;
+}
+
+std::string SystemErrorText(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return "permesso negato";
+    case EROFS:
+        return "il disco è di sola lettura";
+    case ENOSPC:
+        return "il disco è pieno";
+    case EDQUOT:
+        return "lo spazio disco concesso è esaurito";
+    case ENOENT:
+    case ENOTDIR:
+        return "la cartella non esiste";
+    case EISDIR:
+        return "al suo posto c'è una cartella";
+    case ENAMETOOLONG:
+        return "il nome è troppo lungo";
+    case EIO:
+        return "errore di scrittura sul disco";
+    case EBUSY:
+    case ETXTBSY:
+        return "il file è in uso";
+    default:
+        return "errore di sistema " + std::to_string(error);
+    }
+}
+
 bool ReplaceFileSafely(const fs::path& target, std::string_view bytes, std::string* error) {
-    auto fail = [&](const QString& why) {
+    auto fail = [&](const std::string& why) {
         if (error)
-            *error = why.toStdString();
+            *error = why;
         return false;
     };
     std::error_code ec;
-    if (fs::is_directory(target, ec))
-        return fail(QStringLiteral("%1 è una cartella").arg(QString::fromStdString(target)));
-    QSaveFile file(QString::fromStdString(target.string()));
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return fail(why);
+    fs::path real = target;
+    if (fs::is_symlink(target, ec)) {
+        real = fs::weakly_canonical(target, ec);
+        if (ec)
+            return fail(SystemErrorText(ec.value()));
     }
-    // commit() flushes the new file to disk before renaming it over the old one.
-    if (!file.commit())
-        return fail(file.errorString());
+    const fs::file_status status = fs::status(real, ec);
+    const bool exists = fs::exists(status);
+    if (fs::is_directory(status))
+        return fail(SystemErrorText(EISDIR));
+    if (exists && !fs::is_regular_file(status))
+        return fail("al suo posto c'è qualcosa che non è un file normale");
+
+    // The new file keeps the old one's permissions; a first file gets the usual ones.
+    const mode_t mode = exists ? mode_t(status.permissions() & fs::perms::mask) : 0666;
+    const fs::path folder = real.has_parent_path() ? real.parent_path() : fs::path(".");
+    fs::path temp;
+    int fd = -1;
+    auto abandon = [&] {
+        const std::string why = SystemErrorText(errno);
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temp.c_str());
+        return fail(why);
+    };
+    if (!RunStep(ReplaceStep::Create, [&] {
+            // A name of our own; one left by a program that crashed is stepped over.
+            for (int n = 0; n < 100 && fd < 0; ++n) {
+                temp = folder / ("." + real.filename().string() + "." + std::to_string(::getpid()) +
+                                 "-" + std::to_string(n) + ".nuovo");
+                fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+                if (fd < 0 && errno != EEXIST)
+                    break;
+            }
+            return fd >= 0;
+        })) {
+        // The create failed: there is no temporary file of ours to remove.
+        return fail(SystemErrorText(errno));
+    }
+    if (exists)
+        ::fchmod(fd, mode); // the umask must not narrow what the old file allowed
+    if (!RunStep(ReplaceStep::Write, [&] { return WriteAll(fd, bytes); }))
+        return abandon();
+    if (!RunStep(ReplaceStep::Flush, [&] { return ::fsync(fd) == 0; }))
+        return abandon();
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return abandon();
+    if (!RunStep(ReplaceStep::Rename, [&] { return ::rename(temp.c_str(), real.c_str()) == 0; }))
+        return abandon();
+    // Makes the rename itself durable; the file is already whole either way.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     return true;
 }
 

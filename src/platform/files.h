@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,10 +21,29 @@ std::filesystem::path PathForWriting(const std::filesystem::path& folder,
                                      std::string_view relativeName);
 
 // Replaces `target` with `bytes` so that at every instant either the old or the new file is
-// there, whole: a new file in the same folder, flushed to disk, renamed over the old one.
-// On failure the old file is untouched, no temporary file is left and `error` says why.
+// there, whole: a new file in the same folder, flushed to disk, renamed over the old one. A
+// link is followed, so the file it points to is replaced and the link kept. Only a regular file
+// is replaced; anything else in its place (a folder, a device, a pipe) is left alone.
+// On failure the old file is untouched, no temporary file is left and `error` says why, in
+// Italian.
 bool ReplaceFileSafely(const std::filesystem::path& target, std::string_view bytes,
                        std::string* error = nullptr);
+
+// The steps of a safe replace, so that tests can make one fail as a full or broken disk would.
+enum class ReplaceStep { Create, Write, Flush, Rename };
+
+// While one of these lives, `fails` is asked before each step of every safe replace; when it
+// answers true the step fails with `errno` EIO. For tests only.
+class ReplaceFaultForTesting {
+public:
+    explicit ReplaceFaultForTesting(std::function<bool(ReplaceStep)> fails);
+    ~ReplaceFaultForTesting();
+    ReplaceFaultForTesting(const ReplaceFaultForTesting&) = delete;
+    ReplaceFaultForTesting& operator=(const ReplaceFaultForTesting&) = delete;
+};
+
+// A system error number as a short Italian phrase ("permesso negato", "disco pieno").
+std::string SystemErrorText(int error);
 
 // Reads at most `limit` bytes of a file. Returns nothing when it cannot be opened or read;
 // `truncated` tells whether the file was longer than the limit.

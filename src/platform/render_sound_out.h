@@ -1,34 +1,43 @@
 #pragma once
 
+#include "clock.h"
 #include "sound_out.h"
 #include "wav.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace platform {
 
-class Clock;
-
-// Builds what a sound card would have played: each recording from the moment it was started
-// (on `clock`) until the next start or stop cuts it, or until it ends; silence elsewhere.
-class RenderSoundOut final : public SoundOut {
+// An offline sound card with its own time: sleeping moves the time forward at once, and the
+// output is what a sound card would have played, each recording from the moment it was
+// started until the next start or stop cuts it (fading out as the real output does), or until
+// it ends; silence elsewhere.
+class RenderSoundOut final : public SoundOut, public Clock {
 public:
-    RenderSoundOut(Clock& clock, AudioFormat format) : clock_(clock), format_(format) {}
+    explicit RenderSoundOut(AudioFormat format) : format_(format) {}
 
     void start(const std::filesystem::path& wav) override;
     void stop() override;
+
+    double now() override { return now_; }
+    void sleepUntil(double deadline) override;
 
     // The output from time 0 to `end`, longer when the last recording rings on past it.
     std::vector<int16_t> render(double end) const;
 
 private:
     struct Piece {
-        double time;
-        std::vector<int16_t> samples; // empty: a cut to silence
+        std::size_t from; // first sample
+        std::vector<int16_t> samples;
     };
-    Clock& clock_;
+    std::size_t SampleAt(double time) const;
+    void Queue(std::vector<int16_t> samples);
+
     AudioFormat format_;
+    double now_ = 0.0;
     std::vector<Piece> pieces_;
 };
 

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace platform {
 
 SdlSoundOut::SdlSoundOut(AudioFormat format) : format_(format) {
@@ -42,17 +44,26 @@ void SdlSoundOut::start(const std::filesystem::path& wav) {
     if (device_ == 0)
         return;
     // Decode first, so the old recording is cut only when the new one is ready to follow.
-    const auto samples = LoadWavAs(wav, format_);
-    SDL_LockAudioDevice(device_);
-    SDL_ClearQueuedAudio(device_);
-    if (samples && !samples->empty())
-        SDL_QueueAudio(device_, samples->data(), Uint32(samples->size() * 2));
-    SDL_UnlockAudioDevice(device_);
+    auto samples = LoadWavAs(wav, format_);
+    Queue(samples ? std::move(*samples) : std::vector<int16_t>{});
 }
 
 void SdlSoundOut::stop() {
     if (device_ != 0)
-        SDL_ClearQueuedAudio(device_);
+        Queue({});
+}
+
+void SdlSoundOut::Queue(std::vector<int16_t> samples) {
+    SDL_LockAudioDevice(device_);
+    // Each start replaces the whole queue, so what is left in it is the end of queued_.
+    const std::size_t frame = std::size_t(format_.channels);
+    const std::size_t left =
+        std::min(std::size_t(SDL_GetQueuedAudioSize(device_)) / 2 / frame * frame, queued_.size());
+    queued_ = Splice(std::span(queued_).last(left), std::move(samples), format_);
+    SDL_ClearQueuedAudio(device_);
+    if (!queued_.empty())
+        SDL_QueueAudio(device_, queued_.data(), Uint32(queued_.size() * 2));
+    SDL_UnlockAudioDevice(device_);
 }
 
 void SdlSoundOut::waitUntilQuiet(Clock& clock, double limit) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -30,10 +31,14 @@ public:
     void waitUntilQuiet(Clock& clock, double limit = 30.0);
 
 private:
+    // Replaces what is queued by `samples`, fading out what was still to play.
+    void Queue(std::vector<int16_t> samples);
+
     AudioFormat format_;
     bool sdlStarted_ = false;
     uint32_t device_ = 0;
     std::string error_;
+    std::vector<int16_t> queued_; // what was last handed to the device
 };
 
 } // namespace platform

@@ -1,24 +1,27 @@
 #include "sound_out.h"
 
-#include "clock.h"
+#include <algorithm>
+#include <cmath>
 
 namespace platform {
 
-void RecordingSoundOut::start(const std::filesystem::path& wav) {
-    events_.push_back({clock_.now(), wav});
-}
-
-void RecordingSoundOut::stop() {
-    events_.push_back({clock_.now(), {}});
-}
-
-std::vector<std::string> RecordingSoundOut::startedNames() const {
-    std::vector<std::string> names;
-    for (const auto& e : events_) {
-        if (!e.wav.empty())
-            names.push_back(e.wav.filename().string());
+std::vector<int16_t> Splice(std::span<const int16_t> rest, std::vector<int16_t> next,
+                            AudioFormat format) {
+    const auto channels = std::size_t(std::max(format.channels, 1));
+    const auto fadeFrames = std::size_t(std::lround(kCutFadeSeconds * std::max(format.rate, 0)));
+    const std::size_t frames = std::min(fadeFrames, rest.size() / channels);
+    if (next.size() < frames * channels)
+        next.resize(frames * channels, 0);
+    for (std::size_t f = 0; f < frames; ++f) {
+        // Linear, from just below full to just above nothing.
+        const double gain = double(fadeFrames - f) / double(fadeFrames + 1);
+        for (std::size_t c = 0; c < channels; ++c) {
+            const std::size_t i = f * channels + c;
+            const long mixed = next[i] + std::lround(rest[i] * gain);
+            next[i] = int16_t(std::clamp(mixed, -32768L, 32767L));
+        }
     }
-    return names;
+    return next;
 }
 
 } // namespace platform

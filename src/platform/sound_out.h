@@ -1,12 +1,13 @@
 #pragma once
 
+#include "wav.h"
+
+#include <cstdint>
 #include <filesystem>
-#include <string>
+#include <span>
 #include <vector>
 
 namespace platform {
-
-class Clock;
 
 // Plays one recording at a time. start() returns at once; starting a recording cuts the one
 // still sounding. A recording that cannot be played is silence; nothing is reported.
@@ -18,26 +19,13 @@ public:
     virtual void stop() = 0;
 };
 
-// Test fake: notes which recording was started (or the stop) at which time of `clock`.
-class RecordingSoundOut final : public SoundOut {
-public:
-    struct Event {
-        double time;
-        std::filesystem::path wav; // empty for stop()
-    };
+// How long a recording that is cut takes to fade out.
+inline constexpr double kCutFadeSeconds = 0.005;
 
-    explicit RecordingSoundOut(Clock& clock) : clock_(clock) {}
-    void start(const std::filesystem::path& wav) override;
-    void stop() override;
-
-    const std::vector<Event>& events() const { return events_; }
-    void clear() { events_.clear(); }
-    // File names (without folder) of the started recordings, in order.
-    std::vector<std::string> startedNames() const;
-
-private:
-    Clock& clock_;
-    std::vector<Event> events_;
-};
+// What an output plays from the moment `next` starts (empty `next`: a stop): `next` itself,
+// with the first few milliseconds of `rest`, what was still to come of the recording it cuts,
+// fading out over it. A recording stopped mid-wave would click. Samples are interleaved.
+std::vector<int16_t> Splice(std::span<const int16_t> rest, std::vector<int16_t> next,
+                            AudioFormat format);
 
 } // namespace platform

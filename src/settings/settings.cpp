@@ -3,8 +3,8 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace settings {
@@ -93,8 +93,15 @@ double LeadingNumber(std::string_view text) {
             digits();
         }
     }
-    const double value = std::strtod(number.c_str(), nullptr);
-    return std::isfinite(value) ? value : std::copysign(1e308, value);
+    // from_chars reads a point as the decimal mark whatever the locale (strtod would take the
+    // comma of an Italian desktop); it has no use for a plus sign.
+    const char* first = number.data() + (number.front() == '+' ? 1 : 0);
+    double value = 0.0;
+    const auto [end, status] = std::from_chars(first, number.data() + number.size(), value);
+    (void)end;
+    if (status == std::errc::result_out_of_range)
+        return number.front() == '-' ? -1e308 : 1e308;
+    return value;
 }
 
 int ClampSpeed(double value) {

@@ -1,4 +1,5 @@
 // The greeting through the real sound adapter, captured by SDL's file-writing driver.
+#include "fakes/sdl_capture.h"
 #include "platform/clock.h"
 #include "platform/sdl_sound_out.h"
 #include "platform/wav.h"
@@ -26,25 +27,10 @@ const QString kGreeting = QStringLiteral("Ciao, sono io che parlo.");
 // Speaks the greeting at the start-up speed, where every pause outlasts its recording, and
 // returns what the driver wrote.
 std::vector<int16_t> CaptureGreeting(const speech::UnitDurations& durations) {
-    QTemporaryDir tmp;
-    const std::string capture = tmp.path().toStdString() + "/capture.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
-    {
-        platform::SteadyClock clock;
-        platform::SdlSoundOut sound(kFormat);
-        EXPECT_FALSE(sound.silent()) << sound.deviceError();
+    return fakes::CaptureSdlOutput(kFormat, [&](platform::SoundOut& sound, platform::Clock& clock) {
         speech::Parlatore voice(kFolder, durations, sound, clock);
         voice.SpeakUnits(kGreeting, speech::FixedParams(150, false, true));
-        sound.waitUntilQuiet(clock);
-    }
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
-    std::ifstream in(capture, std::ios::binary);
-    const std::string raw{std::istreambuf_iterator<char>(in), {}};
-    std::vector<int16_t> captured(raw.size() / 2);
-    std::memcpy(captured.data(), raw.data(), captured.size() * 2);
-    return captured;
+    });
 }
 
 // How many of the greeting's recordings appear, in order, each at least its first half (a
@@ -60,13 +46,17 @@ int RecordingsFoundInOrder(const std::vector<int16_t>& captured, std::string* mi
         if (!samples ||
             std::all_of(samples->begin(), samples->end(), [](int16_t s) { return s == 0; }))
             continue; // a silent recording leaves nothing to find
+        // A recording that starts while the one before still sounds has that one's fade-out
+        // mixed into its first milliseconds.
         const auto half = samples->begin() + std::ptrdiff_t(samples->size() / 2);
-        const auto at = std::search(from, captured.end(), samples->begin(), half);
+        const auto fade = std::min(
+            half, samples->begin() + std::ptrdiff_t(platform::kCutFadeSeconds * kFormat.rate));
+        const auto at = std::search(from, captured.end(), fade, half);
         if (at == captured.end()) {
             *missing = unit;
             return found;
         }
-        from = at + (half - samples->begin());
+        from = at + (half - fade);
         ++found;
     }
     return found;

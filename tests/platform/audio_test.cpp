@@ -1,4 +1,5 @@
-#include "platform/clock.h"
+#include "fakes/sdl_capture.h"
+#include "fakes/virtual_clock.h"
 #include "platform/render_sound_out.h"
 #include "platform/sdl_sound_out.h"
 #include "platform/wav.h"
@@ -7,7 +8,9 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -109,34 +112,88 @@ TEST_F(AudioTest, BrokenOrMissingRecordingsAreNothing) {
     EXPECT_FALSE(platform::LoadWavAs(dir, {8000, 1}));
 }
 
-TEST_F(AudioTest, RenderCutsEachRecordingAtTheNextStart) {
+TEST(Splice, FadesWhatWasCutOverWhatFollows) {
+    using V = std::vector<int16_t>;
+    const AudioFormat mono{1000, 1}; // a fade of 5 samples
+    struct Case {
+        const char* what;
+        V rest, next, expected;
+        AudioFormat format;
+    } cases[] = {
+        {"nothing was sounding", {}, {7, 8}, {7, 8}, mono},
+        {"a cut", V(9, 600), V(7, 10), {510, 410, 310, 210, 110, 10, 10}, mono},
+        {"a stop", V(9, 600), {}, {500, 400, 300, 200, 100}, mono},
+        {"a rest shorter than the fade", {600, 600}, {1}, {501, 400}, mono},
+        {"no wrap-around",
+         V(9, -30000),
+         V(3, -30000),
+         {-32768, -32768, -32768, -10000, -5000},
+         mono},
+        {"stereo fades by frames", {600, -600, 600, -600}, {}, {500, -500, 400, -400}, {1000, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(platform::Splice(c.rest, c.next, c.format), c.expected);
+    }
+}
+
+TEST_F(AudioTest, RenderCutsEachRecordingAtTheNextStartFadingItOut) {
     const AudioFormat f{1000, 1};
-    const auto a = Save("a.wav", platform::EncodeWav(std::vector<int16_t>(500, 1), f));
-    const auto b = Save("b.wav", platform::EncodeWav(std::vector<int16_t>(300, 2), f));
-    platform::VirtualClock clock;
-    platform::RenderSoundOut out(clock, f);
+    const auto a = Save("a.wav", platform::EncodeWav(std::vector<int16_t>(500, 600), f));
+    const auto b = Save("b.wav", platform::EncodeWav(std::vector<int16_t>(300, 2000), f));
+    platform::RenderSoundOut out(f);
+    auto wait = [&](double s) { out.sleepUntil(out.now() + s); };
     out.start(a); // 0.0: cut by b at 0.2
-    clock.advance(0.2);
+    wait(0.2);
     out.start(b); // 0.2 to 0.5, whole
-    clock.advance(0.4);
+    wait(0.4);
     out.start(dir / "missing.wav"); // 0.6: a start that plays nothing still cuts
     out.start(a);                   // 0.6: cut by stop at 0.7
-    clock.advance(0.1);
+    wait(0.1);
     out.stop();
-    clock.advance(0.1);
+    wait(0.1);
     out.start(b); // 0.8: rings on past the end asked for
     const auto samples = out.render(0.9);
     ASSERT_EQ(samples.size(), 1100u);
+    auto slice = [&](std::size_t from, std::size_t to) {
+        return std::vector<int16_t>(samples.begin() + std::ptrdiff_t(from),
+                                    samples.begin() + std::ptrdiff_t(to));
+    };
     auto count = [&](std::size_t from, std::size_t to, int16_t v) {
         return std::count(samples.begin() + std::ptrdiff_t(from),
                           samples.begin() + std::ptrdiff_t(to), v);
     };
-    EXPECT_EQ(count(0, 200, 1), 200);
-    EXPECT_EQ(count(200, 500, 2), 300);
+    EXPECT_EQ(count(0, 200, 600), 200);
+    EXPECT_EQ(slice(200, 205), (std::vector<int16_t>{2500, 2400, 2300, 2200, 2100}));
+    EXPECT_EQ(count(205, 500, 2000), 295);
     EXPECT_EQ(count(500, 600, 0), 100);
-    EXPECT_EQ(count(600, 700, 1), 100);
-    EXPECT_EQ(count(700, 800, 0), 100);
-    EXPECT_EQ(count(800, 1100, 2), 300);
+    EXPECT_EQ(count(600, 700, 600), 100);
+    EXPECT_EQ(slice(700, 705), (std::vector<int16_t>{500, 400, 300, 200, 100}));
+    EXPECT_EQ(count(705, 800, 0), 95);
+    EXPECT_EQ(count(800, 1100, 2000), 300);
+}
+
+// The real output cuts the same way: a loud recording cut by silence fades out, without the
+// jump of a recording stopped mid-wave.
+TEST_F(AudioTest, SdlOutputFadesOutWhatTheNextRecordingCuts) {
+    const AudioFormat f{11025, 1};
+    std::vector<int16_t> loud(11025, 12000);
+    for (int i = 0; i < 200; ++i)
+        loud[std::size_t(i)] = int16_t(60 * i); // its own start is no click
+    const auto a = Save("loud.wav", platform::EncodeWav(loud, f));
+    const auto b = Save("quiet.wav", platform::EncodeWav(std::vector<int16_t>(220, 0), f));
+    const auto captured =
+        fakes::CaptureSdlOutput(f, [&](platform::SoundOut& out, platform::Clock&) {
+            out.start(a);
+            out.start(b);
+        });
+    int largestStep = 0, loudest = 0;
+    for (std::size_t i = 1; i < captured.size(); ++i) {
+        largestStep = std::max(largestStep, std::abs(captured[i] - captured[i - 1]));
+        loudest = std::max(loudest, int(captured[i]));
+    }
+    EXPECT_GT(loudest, 0) << "the fade-out was not heard";
+    EXPECT_LT(largestStep, 1000);
 }
 
 TEST(SdlSoundOut, WithoutASoundDeviceEverythingIsSilent) {
@@ -147,7 +204,7 @@ TEST(SdlSoundOut, WithoutASoundDeviceEverythingIsSilent) {
     EXPECT_FALSE(out.deviceError().empty());
     out.start("/no/such/file.wav");
     out.stop();
-    platform::VirtualClock clock;
+    fakes::VirtualClock clock;
     out.waitUntilQuiet(clock);
     EXPECT_EQ(clock.now(), 0.0);
 }

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -82,18 +83,64 @@ TEST_F(FolderTest, SafeReplaceWritesExactBytesAndLeavesNoTemporaryFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
-TEST_F(FolderTest, FailedReplaceKeepsWhatWasThereAndSaysWhy) {
+TEST_F(FolderTest, AFailureAtAnyStepKeepsTheOldFileWholeAndSaysWhyInItalian) {
+    using platform::ReplaceStep;
+    const fs::path file = dir / "settings.ini";
+    for (ReplaceStep failing :
+         {ReplaceStep::Create, ReplaceStep::Write, ReplaceStep::Flush, ReplaceStep::Rename}) {
+        SCOPED_TRACE(int(failing));
+        Write(file, "old contents");
+        std::vector<ReplaceStep> tried;
+        std::string error;
+        {
+            platform::ReplaceFaultForTesting fault([&](ReplaceStep step) {
+                tried.push_back(step);
+                return step == failing;
+            });
+            EXPECT_FALSE(platform::ReplaceFileSafely(file, "new", &error));
+        }
+        EXPECT_EQ(tried.back(), failing);
+        EXPECT_EQ(Read(file), "old contents");
+        EXPECT_EQ(error, "errore di scrittura sul disco");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+            << "a temporary file was left";
+    }
+    // Without the fault the same replace goes through.
+    ASSERT_TRUE(platform::ReplaceFileSafely(file, "new"));
+    EXPECT_EQ(Read(file), "new");
+}
+
+TEST_F(FolderTest, OnlyARegularFileIsReplaced) {
     fs::create_directories(dir / "taken");
     Write(dir / "taken" / "inside", "keep");
-    std::string error;
-    EXPECT_FALSE(platform::ReplaceFileSafely(dir / "taken", "new", &error));
-    EXPECT_FALSE(error.empty());
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    struct Case {
+        fs::path target;
+        const char* error;
+    } cases[] = {
+        {dir / "taken", "al suo posto c'è una cartella"},
+        {dir / "fifo", "al suo posto c'è qualcosa che non è un file normale"},
+        {dir / "no-such-folder" / "f.ini", "la cartella non esiste"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.string());
+        std::string error;
+        EXPECT_FALSE(platform::ReplaceFileSafely(c.target, "new", &error));
+        EXPECT_EQ(error, c.error);
+    }
     EXPECT_EQ(Read(dir / "taken" / "inside"), "keep");
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
 
-    error.clear();
-    EXPECT_FALSE(platform::ReplaceFileSafely(dir / "no-such-folder" / "f.ini", "new", &error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+TEST_F(FolderTest, ALinkIsKeptAndItsFileReplaced) {
+    Write(dir / "real.ini", "old");
+    fs::permissions(dir / "real.ini", fs::perms(0640));
+    fs::create_symlink("real.ini", dir / "link.ini");
+    ASSERT_TRUE(platform::ReplaceFileSafely(dir / "link.ini", "new"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.ini"));
+    EXPECT_EQ(Read(dir / "real.ini"), "new");
+    EXPECT_EQ(fs::status(dir / "real.ini").permissions(), fs::perms(0640));
 }
 
 TEST_F(FolderTest, ReadOnlyFolderKeepsTheOldFile) {

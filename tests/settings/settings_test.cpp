@@ -1,9 +1,12 @@
 #include "settings/settings.h"
 
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <clocale>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -52,6 +55,7 @@ TEST_F(SettingsTest, BothProgramsReadTheFileByItsRules) {
         {"VelocitaSuono=-5\r\n", false, 130, true, 0, 130, -1, false, false},
         {"VelocitaSuono= 150.5\r\n", false, 150, true, 0, 150, -1, false, false}, // half to even
         {"VelocitaSuono= 151.5\r\n", false, 152, true, 0, 152, -1, false, false},
+        {"VelocitaSuono= 151,5\r\n", false, 151, true, 0, 151, -1, false, false},
         {"VelocitaSuono= 1e9999\r\n", false, 290, true, 0, 290, -1, false, false},
         {"VelocitaSuono= 160\r\nVelocitaSuono= 170\r\n", false, 170, true, 0, 170, -1, false,
          false},
@@ -186,7 +190,11 @@ TEST_F(SettingsTest, RewriteDropsTheLetterGameKeysWhichQuirlanoThenKeeps) {
 TEST_F(SettingsTest, FailedWriteKeepsTheOldFile) {
     Store("VelocitaSuono= 140 \r\n");
     std::string error;
-    EXPECT_FALSE(WriteSettings(dir / "missing-folder", VocimboxSettings{}, &error));
+    {
+        platform::ReplaceFaultForTesting diskFull(
+            [](platform::ReplaceStep step) { return step == platform::ReplaceStep::Flush; });
+        EXPECT_FALSE(WriteSettings(dir, VocimboxSettings{}, &error));
+    }
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(Stored(), "VelocitaSuono= 140 \r\n");
 }
@@ -200,4 +208,18 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStart) {
                  {"", 0},        {"-", 0},      {"\t42", 42}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.value) << c.text;
+}
+
+// An Italian desktop reads numbers with a decimal comma; the file's numbers have a point.
+TEST_F(SettingsTest, ReadingDoesNotDependOnTheLocale) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    ASSERT_TRUE(std::setlocale(LC_ALL, "it_IT.UTF-8")) << "the it_IT.UTF-8 locale is missing";
+    Store("VelocitaSuono= 151.5\r\nEdiRomagna= -1.0\r\n");
+    QuirlanoSettings q;
+    ReadSettings(dir, q);
+    const double half = LeadingNumber("0.5");
+    std::setlocale(LC_ALL, before.c_str());
+    EXPECT_EQ(q.speed, 152);
+    EXPECT_EQ(q.romagnaE, -1);
+    EXPECT_DOUBLE_EQ(half, 0.5);
 }

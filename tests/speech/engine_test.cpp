@@ -1,7 +1,7 @@
 #include "speech/engine.h"
 
-#include "platform/clock.h"
-#include "platform/sound_out.h"
+#include "fakes/recording_sound_out.h"
+#include "fakes/virtual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ class EngineTest : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
     fs::path folder{tmp.path().toStdString()};
-    platform::VirtualClock clock{100.0};
-    platform::RecordingSoundOut sound{clock};
+    fakes::VirtualClock clock{100.0};
+    fakes::RecordingSoundOut sound{clock};
     UnitDurations durations{};
 
     void SetUp() override {

@@ -2,9 +2,9 @@
 #include "vocimbox/form1.h"
 #include "vocimbox/info_dialog.h"
 
-#include "platform/clock.h"
-#include "platform/dialogs.h"
-#include "platform/sound_out.h"
+#include "fakes/recording_sound_out.h"
+#include "fakes/scripted_dialogs.h"
+#include "fakes/virtual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ public:
     void stop() override { log.stop(); }
     std::vector<std::string> names() const { return log.startedNames(); }
 
-    platform::RecordingSoundOut log;
+    fakes::RecordingSoundOut log;
     std::function<void(int)> onStart;
 };
 
@@ -52,10 +52,10 @@ class Form1Test : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
     fs::path folder{tmp.path().toStdString()};
-    platform::VirtualClock clock;
+    fakes::VirtualClock clock;
     ScriptedSound sound{clock};
-    platform::ScriptedDialogs dialogs;
-    platform::RecordingDesktop desktop;
+    fakes::ScriptedDialogs dialogs;
+    fakes::RecordingDesktop desktop;
     int infoShown = 0;
     std::function<void(QWidget*)> showInfo = [this](QWidget*) { ++infoShown; };
     std::unique_ptr<Form1> w;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/dialogs.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace fakes {
+
+// Notes every message and answers input dialogs from a queue (cancel when empty).
+class ScriptedDialogs final : public platform::Dialogs {
+public:
+    void message(const QString& text) override { messages.push_back(text); }
+    std::optional<QString> input(const QString& prompt, const QString& title,
+                                 const QString& initial) override {
+        prompts.push_back({prompt, title, initial});
+        if (answers.empty())
+            return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    struct Prompt {
+        QString prompt, title, initial;
+    };
+    QStringList messages;
+    std::vector<Prompt> prompts;
+    std::deque<std::optional<QString>> answers;
+};
+
+// Notes the addresses it was asked to open.
+class RecordingDesktop final : public platform::Desktop {
+public:
+    bool openUrl(const QUrl& url) override {
+        opened.push_back(url);
+        return true;
+    }
+    std::vector<QUrl> opened;
+};
+
+} // namespace fakes

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/sdl_sound_out.h"
+
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fakes {
+
+// What the real SDL output wrote to SDL's file-writing driver while `play` used it. Runs in
+// real time: the driver takes the samples as a sound card would.
+inline std::vector<int16_t>
+CaptureSdlOutput(platform::AudioFormat format,
+                 const std::function<void(platform::SdlSoundOut&, platform::Clock&)>& play) {
+    QTemporaryDir tmp;
+    const std::string capture = tmp.path().toStdString() + "/capture.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+    {
+        platform::SteadyClock clock;
+        platform::SdlSoundOut sound(format);
+        if (!sound.silent()) {
+            play(sound, clock);
+            sound.waitUntilQuiet(clock);
+        }
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::ifstream in(capture, std::ios::binary);
+    const std::string raw{std::istreambuf_iterator<char>(in), {}};
+    std::vector<int16_t> captured(raw.size() / 2);
+    if (!captured.empty())
+        std::memcpy(captured.data(), raw.data(), captured.size() * 2);
+    return captured;
+}
+
+} // namespace fakes
