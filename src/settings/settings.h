@@ -19,6 +19,7 @@ struct VocimboxSettings {
     bool patchSpeaker = false;
     int speed = kStartSpeed;
     bool romagnaE = true;
+    bool operator==(const VocimboxSettings&) const = default;
 };
 
 // The alphabet game's copy of the options, as raw values where the file's numbers matter.

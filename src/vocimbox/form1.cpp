@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -35,6 +37,33 @@ const QString kOffer = QStringLiteral(
     "animato che parla con la tua faccia e la tua voce: un regalo originale per i bambini, i "
     "nonni o gli amici.\n\n"
     "Scrivici a autore@quirlano.example.org oppure visita quirlano.example.org.");
+
+// The speed bar, with a frame in the highlight colour while it has the keyboard focus: the
+// style draws no focus mark on scroll bars, so keyboard users could not see where they are.
+class SpeedBar final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QScrollBar::paintEvent(e);
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QScrollBar::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QScrollBar::focusOutEvent(e);
+        update();
+    }
+};
 
 } // namespace
 
@@ -104,6 +133,8 @@ void Form1::BuildControls() {
                         QStringLiteral("Interrompe la parlata"), {236, 164, 160, 36});
     Command3d3 = button("Command3d3", QStringLiteral("&Uscita"),
                         QStringLiteral("Esce dal programma "), {236, 206, 160, 36});
+    // A click speaks without taking the focus from the text box, so typing goes on there.
+    Command3d1->setFocusPolicy(Qt::TabFocus);
     connect(Command3d1, &QPushButton::clicked, this, [this] { Speak(); });
     connect(Command3d2, &QPushButton::clicked, this, [this] {
         if (voice_)
@@ -138,7 +169,7 @@ void Form1::BuildControls() {
 
     Label1 =
         label("Label1", QStringLiteral("Velocità di parlata (da 130 a 290)"), {236, 248, 308, 20});
-    HScroll1 = new QScrollBar(Qt::Horizontal, central);
+    HScroll1 = new SpeedBar(Qt::Horizontal, central);
     HScroll1->setObjectName(QStringLiteral("HScroll1"));
     HScroll1->setRange(settings::kMinSpeed, settings::kMaxSpeed);
     HScroll1->setSingleStep(1);
@@ -195,19 +226,22 @@ void Form1::BuildMenus() {
     AddItem(help, "MenuPP", QStringLiteral("&Parlatore personale ..."),
             QKeySequence(Qt::CTRL | Qt::Key_P), [this] { m_.dialogs.message(kOffer); });
     AddItem(help, "MenuInfo", QStringLiteral("&Info su Vocimbo ..."), QKeySequence(Qt::Key_F4),
-            [this] {
-                if (m_.showInfo)
-                    m_.showInfo(this);
-                // Closing the dialog activates the window again; not every desktop says so.
-                if (!closing_)
-                    Activate();
-            });
+            [this] { ShowInfo(); });
+}
+
+void Form1::ShowInfo() {
+    otherWindowShown_ = true;
+    if (m_.showInfo)
+        m_.showInfo(this);
+    // Closing the dialog activates the window again, but not every desktop says so; before
+    // the first showing there is nothing to activate yet.
+    if (activatedOnce_ && otherWindowShown_ && !closing_)
+        Activate();
 }
 
 bool Form1::Load() {
     CenterOnScreen();
-    if (m_.showInfo)
-        m_.showInfo(this);
+    ShowInfo();
     HScroll1->setValue(settings::kStartSpeed);
     MenuSPKR->setChecked(false);
     const speech::MeasureResult measured = speech::MeasureUnitDurations(m_.folder);
@@ -231,15 +265,19 @@ void Form1::CenterOnScreen() {
 
 bool Form1::event(QEvent* e) {
     const bool handled = QMainWindow::event(e);
-    if (e->type() == QEvent::WindowActivate && voice_ && !closing_)
+    if (e->type() == QEvent::WindowActivate && voice_ && !closing_ &&
+        (!activatedOnce_ || otherWindowShown_))
         Activate();
     return handled;
 }
 
 void Form1::Activate() {
-    settings::VocimboxSettings s{MenuSPKR->isChecked(), HScroll1->value(), MenuE->isChecked()};
-    settings::ReadSettings(m_.folder, s);
-    ApplySettings(s);
+    otherWindowShown_ = false;
+    if (!unsaved_) {
+        settings::VocimboxSettings s{MenuSPKR->isChecked(), HScroll1->value(), MenuE->isChecked()};
+        settings::ReadSettings(m_.folder, s);
+        ApplySettings(s);
+    }
     if (!activatedOnce_) {
         activatedOnce_ = true;
         Text1->setText(kGreeting);
@@ -261,12 +299,20 @@ void Form1::SaveSettings() {
     const settings::VocimboxSettings s{MenuSPKR->isChecked(), HScroll1->value(),
                                        MenuE->isChecked()};
     std::string error;
-    if (!settings::WriteSettings(m_.folder, s, &error))
-        m_.dialogs.message(QStringLiteral("Non è stato possibile salvare le impostazioni nel file "
-                                          "%1:\n%2\n\nValgono fino alla chiusura del programma.")
-                               .arg(QString::fromLatin1(settings::kSettingsFile.data(),
-                                                        qsizetype(settings::kSettingsFile.size())),
-                                    QString::fromStdString(error)));
+    if (settings::WriteSettings(m_.folder, s, &error)) {
+        unsaved_.reset();
+        return;
+    }
+    // Once is enough for the same choices: the bar loses the focus often.
+    const bool told = unsaved_ && *unsaved_ == s;
+    unsaved_ = s;
+    if (!told)
+        m_.dialogs.message(
+            QStringLiteral("Non è stato possibile salvare le impostazioni nel file %1: %2.\n\n"
+                           "Le scelte fatte restano valide fino alla chiusura del programma.")
+                .arg(QString::fromLatin1(settings::kSettingsFile.data(),
+                                         qsizetype(settings::kSettingsFile.size())),
+                     QString::fromStdString(error)));
 }
 
 void Form1::Speak() {
@@ -278,6 +324,8 @@ void Form1::Speak() {
         Text1->setFocus();
         return;
     }
+    // The button is disabled while it speaks; the focus then returns to where it was.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     Command3d1->setEnabled(false);
     speech::EngineParams params;
     params.speed = [this] { return HScroll1->value(); };
@@ -287,6 +335,10 @@ void Form1::Speak() {
     params.mouth = [this](int shape) { ShowMouth(shape); };
     voice_->SpeakUnits(text, params);
     Command3d1->setEnabled(true);
+    // Unless the user took it to the text box or the speed bar meanwhile.
+    QWidget* now = focusWidget();
+    if (focused && !closing_ && focused->window() == this && now != Text1 && now != HScroll1)
+        focused->setFocus();
 }
 
 void Form1::ShowMouth(int shape) {

@@ -66,6 +66,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Shows the information dialog; the window's activation runs when it closes.
+    void ShowInfo();
     void Activate();
     void ShowMouth(int shape);
     void ApplySettings(const settings::VocimboxSettings& s);
@@ -80,6 +82,13 @@ private:
     Machine m_;
     std::optional<speech::Parlatore> voice_;
     bool activatedOnce_ = false;
+    // Another window of the program (the information dialog) was shown: the next activation
+    // of this window runs. Message boxes, the file-name question and other programs do not
+    // count, so they never wipe the text box.
+    bool otherWindowShown_ = false;
+    // The last write of the settings file failed: what the screen shows is newer than the
+    // file, and holds until a write goes through.
+    std::optional<settings::VocimboxSettings> unsaved_;
     bool closing_ = false;
     int mouth_ = 4;
     QString lastFileName_;

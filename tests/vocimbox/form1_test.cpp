@@ -5,6 +5,7 @@
 #include "fakes/recording_sound_out.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/virtual_clock.h"
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,19 @@ protected:
         sound.log.clear();
     }
 
+    // Another window takes the focus and gives it back, as a message box or another program
+    // does.
+    void ComeBackFromAnotherWindow() {
+        QDialog other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        other.close();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        QApplication::processEvents();
+    }
+
     template <class T> T* Find(const char* name) {
         T* found = w->findChild<T*>(QString::fromLatin1(name));
         EXPECT_TRUE(found) << name;
@@ -116,19 +130,57 @@ TEST_F(Form1Test, StartsWithInfoThenGreetsOnceAndEmptiesTheBox) {
     EXPECT_TRUE(Text()->hasFocus());
     EXPECT_EQ(Find<QLabel>("Label2")->text(), "150");
     EXPECT_TRUE(Find<QPushButton>("Command3d1")->isEnabled());
+}
 
-    // Another activation re-reads the settings and empties the box, but greets no more.
+// The activation (settings re-read, box emptied) runs again only on coming back from the
+// information dialog: not from a message box, the file-name question or another program,
+// which would throw away what the user typed or loaded.
+TEST_F(Form1Test, OnlyTheInformationDialogRunsTheActivationAgain) {
+    StartQuietly();
+    Store("vOCIMBOX.INI", "VelocitaSuono= 200 \r\n");
     Text()->setText("ciao");
-    QDialog other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    other.close();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    QApplication::processEvents();
-    EXPECT_EQ(sound.names().size(), kGreetingRecordings.size());
+    ComeBackFromAnotherWindow();
+    EXPECT_EQ(Text()->text(), "ciao");
+    EXPECT_EQ(Find<QLabel>("Label2")->text(), "150");
+
+    Store("testo.txt", "un testo caricato");
+    dialogs.answers.push_back("testo.txt");
+    Find<QAction>("MenuTXT")->trigger();
+    ComeBackFromAnotherWindow();
+    EXPECT_EQ(Text()->text(), "un testo caricato");
+
+    Find<QAction>("MenuInfo")->trigger();
+    EXPECT_EQ(infoShown, 2);
     EXPECT_TRUE(Text()->text().isEmpty());
+    EXPECT_TRUE(Text()->hasFocus());
+    EXPECT_EQ(Find<QLabel>("Label2")->text(), "200");
+    EXPECT_TRUE(sound.names().empty()); // the greeting is not repeated
+}
+
+TEST_F(Form1Test, AfterASentenceTheFocusIsWhereItWasBeforeParla) {
+    StartQuietly();
+    auto* parla = Find<QPushButton>("Command3d1");
+    Text()->setText("ciao");
+    QTest::mouseClick(parla, Qt::LeftButton);
+    EXPECT_EQ(sound.names().size(), 4u);
+    EXPECT_TRUE(Text()->hasFocus()) << "typing must go on in the text box";
+
+    // From the keyboard: Tab to the button, Space; the focus comes back to the button.
+    parla->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(parla, Qt::Key_Space);
+    EXPECT_EQ(sound.names().size(), 8u);
+    EXPECT_TRUE(parla->hasFocus());
+}
+
+TEST_F(Form1Test, TheFocusedSpeedBarShowsAFocusMark) {
+    StartQuietly();
+    auto* bar = Find<QScrollBar>("HScroll1");
+    const QImage without = bar->grab().toImage();
+    bar->setFocus();
+    ASSERT_TRUE(bar->hasFocus());
+    EXPECT_NE(bar->grab().toImage(), without);
+    Text()->setFocus();
+    EXPECT_EQ(bar->grab().toImage(), without);
 }
 
 TEST_F(Form1Test, StoredSettingsApplyBeforeTheGreeting) {
@@ -269,15 +321,46 @@ TEST_F(Form1Test, MissingRecordingEndsTheStartUpWithAMessage) {
     EXPECT_TRUE(dialogs.messages[0].contains("wav\\UU.WAV")) << dialogs.messages[0].toStdString();
 }
 
-TEST_F(Form1Test, UnwritableSettingsStillToggleAndSaySo) {
-    fs::create_directory(folder / "vOCIMBOX.INI"); // a folder where the file should be
+TEST_F(Form1Test, UnwritableSettingsHoldOnScreenForTheRestOfTheRunAndSaySo) {
+    Store("vOCIMBOX.INI", "EdiRomagna=-1 \r\n");
+    StartQuietly();
+    auto fault = std::make_unique<platform::ReplaceFaultForTesting>(
+        [](platform::ReplaceStep step) { return step == platform::ReplaceStep::Rename; });
+    Find<QAction>("MenuE")->trigger();
+    EXPECT_FALSE(Find<QAction>("MenuE")->isChecked());
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"Non è stato possibile salvare le impostazioni nel file vOCIMBOX.INI: "
+                          "errore di scrittura sul disco.\n\nLe scelte fatte restano valide fino "
+                          "alla chiusura del programma."});
+
+    // The information dialog re-reads the file, which still says otherwise.
+    Find<QAction>("MenuInfo")->trigger();
+    EXPECT_FALSE(Find<QAction>("MenuE")->isChecked());
+    Say("e");
+    EXPECT_EQ(sound.names(), std::vector<std::string>{"e.wav"});
+    // Nothing new to lose: the speed bar losing the focus says it no more.
+    Find<QScrollBar>("HScroll1")->setFocus();
+    Text()->setFocus();
+    EXPECT_EQ(dialogs.messages.size(), 1);
+
+    // Once the disk takes it again, the file is the truth again.
+    fault.reset();
+    Find<QAction>("MenuSPKR")->trigger();
+    EXPECT_EQ(Settings(), "PatchSpeaker=-1 \r\nVelocitaSuono= 150 \r\nEdiRomagna= 0 \r\n");
+    Store("vOCIMBOX.INI", "EdiRomagna=-1 \r\n");
+    Find<QAction>("MenuInfo")->trigger();
+    EXPECT_TRUE(Find<QAction>("MenuE")->isChecked());
+}
+
+TEST_F(Form1Test, ASettingsFileThatIsAFolderIsLeftAlone) {
+    fs::create_directory(folder / "vOCIMBOX.INI");
     StartQuietly();
     Find<QAction>("MenuE")->trigger();
     EXPECT_FALSE(Find<QAction>("MenuE")->isChecked());
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].contains("vOCIMBOX.INI"));
-    Say("e");
-    EXPECT_EQ(sound.names(), std::vector<std::string>{"e.wav"});
+    EXPECT_TRUE(dialogs.messages[0].contains("vOCIMBOX.INI: al suo posto c'è una cartella."))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(fs::is_directory(folder / "vOCIMBOX.INI"));
 }
 
 TEST_F(Form1Test, LoadsTextFiles) {
