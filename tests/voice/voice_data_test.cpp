@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -16,14 +19,33 @@ constexpr int kRate = 11025;
 constexpr int kOnePercent = 327; // 1 % of full scale
 constexpr int kMinusOneDb = 29205;
 
-// Every unit that makes a sound; spazio, the blank between words, is silent on purpose.
-const std::vector<std::string> kSounding = {
-    "a", "e", "i", "o", "u", "aa", "ee", "ii", "oo", "uu", "ei", "b",  "c",  "d",  "f",  "g",  "h",
+const std::vector<std::string> kVowels = {"a", "e", "i", "o", "u"};
+const std::vector<std::string> kLongVowels = {"aa", "ee", "ii", "oo", "uu"};
+const std::vector<std::string> kPlosives = {"b", "c", "d", "g", "p", "q", "t"};
+const std::vector<std::string> kSonorants = {"l", "m", "n", "r", "gl", "gn"};
+const std::vector<std::string> kNoisy = {"f", "s", "v", "x", "z", "ci", "gi", "sc"};
+
+// Units whose pause comes from their file size; h is among them but is nearly silent on purpose.
+const std::vector<std::string> kSized = {
+    "a", "e", "i", "o", "u", "aa", "ee", "ii", "oo", "uu", "ei", "b",  "c",  "d",  "f",  "g",
     "l", "m", "n", "p", "q", "r",  "s",  "t",  "v",  "x",  "z",  "ci", "gi", "gl", "gn", "sc",
 };
 
+// Pass-through characters with a recording of their own; their pause is a fixed 0.2 s.
+const std::vector<std::string> kFixedPause = {
+    "0", "1", "2", "3",        "4",        "5",        "6",
+    "7", "8", "9", "\xc3\xa1", "\xc3\xad", "\xc3\xb3", "\xc3\xba",
+};
+
+std::vector<std::string> sounding() {
+    std::vector<std::string> all = kSized;
+    all.insert(all.end(), kFixedPause.begin(), kFixedPause.end());
+    return all;
+}
+
 std::vector<std::string> allUnits() {
-    std::vector<std::string> all = kSounding;
+    std::vector<std::string> all = sounding();
+    all.push_back("h");
     all.push_back("spazio");
     return all;
 }
@@ -55,8 +77,74 @@ std::string tag(const std::vector<unsigned char>& b, std::size_t at) {
     return std::string(b.begin() + at, b.begin() + at + 4);
 }
 
+double dB(double meanSquare) {
+    return meanSquare > 0 ? 10 * std::log10(meanSquare) : -200;
+}
+
+// Loudness as heard: the RMS of the loudest 30 ms, in dB of full scale.
+double loudness(const Recording& r) {
+    const std::size_t w = std::min<std::size_t>(kRate * 30 / 1000, r.samples.size());
+    double sum = 0, best = 0;
+    for (std::size_t i = 0; i < r.samples.size(); ++i) {
+        const double v = r.samples[i] / 32768.0;
+        sum += v * v;
+        if (i >= w) {
+            const double old = r.samples[i - w] / 32768.0;
+            sum -= old * old;
+        }
+        best = std::max(best, sum);
+    }
+    return w ? dB(best / w) : -200;
+}
+
+double vowelLoudness() {
+    double sum = 0;
+    for (const auto& v : kVowels)
+        sum += loudness(load(v));
+    return sum / kVowels.size();
+}
+
+// 5 ms frames: level in dB below the loudest frame, and the high-band share (energy of the
+// first difference over energy: near 0.1 for voicing, above 1 for hiss and bursts).
+struct Frame {
+    double level;
+    double highShare;
+};
+constexpr double kFrameMs = 5;
+
+std::vector<Frame> frames(const Recording& r) {
+    const std::size_t n = kRate / 200;
+    std::vector<Frame> out;
+    for (std::size_t i = 0; i + n <= r.samples.size(); i += n) {
+        double e = 0, d = 0;
+        for (std::size_t k = i; k < i + n; ++k) {
+            e += double(r.samples[k]) * r.samples[k];
+            if (k > 0)
+                d += double(r.samples[k] - r.samples[k - 1]) * (r.samples[k] - r.samples[k - 1]);
+        }
+        out.push_back({dB(e / n), e > 0 ? d / e : 0});
+    }
+    double top = -200;
+    for (const Frame& f : out)
+        top = std::max(top, f.level);
+    for (Frame& f : out)
+        f.level -= top;
+    return out;
+}
+
+// Milliseconds from the start of the audible part (the first frame within 30 dB of the loudest)
+// to the first frame that matches, or -1.
+template <class Pred> double msToFirst(const std::vector<Frame>& f, Pred pred) {
+    const auto audible = std::find_if(f.begin(), f.end(), [](Frame x) { return x.level > -30; });
+    const auto hit = std::find_if(audible, f.end(), pred);
+    return hit == f.end() ? -1 : (hit - audible) * kFrameMs;
+}
+
 std::string unitName(const testing::TestParamInfo<std::string>& info) {
-    return info.param;
+    std::string name;
+    for (unsigned char c : info.param)
+        name += std::isalnum(c) ? std::string(1, char(c)) : "x" + std::to_string(c);
+    return name;
 }
 
 class VoiceFile : public testing::TestWithParam<std::string> {};
@@ -87,57 +175,134 @@ INSTANTIATE_TEST_SUITE_P(AllUnits, VoiceFile, testing::ValuesIn(allUnits()), uni
 
 class VoiceSound : public testing::TestWithParam<std::string> {};
 
-TEST_P(VoiceSound, HasAtLeast30MsAboveOnePercent) {
+TEST_P(VoiceSound, HasAtLeast20MsAboveOnePercent) {
     const Recording r = load(GetParam());
     const auto loud = std::count_if(r.samples.begin(), r.samples.end(),
                                     [](int s) { return std::abs(s) > kOnePercent; });
-    EXPECT_GE(loud * 1000.0 / kRate, 30.0);
+    EXPECT_GE(loud * 1000.0 / kRate, 20.0);
 }
 
-// At the default speed 150 the pause after a unit is size / 18000 s; it must stay close to the
-// time the unit itself sounds.
+// At the default speed 150 the pause after a sized unit is size / 18000 s, after a digit or an
+// accented letter 0.2 s; it must stay close to the time the unit itself sounds.
 TEST_P(VoiceSound, PauseAtDefaultSpeedIsCloseToItsLength) {
     const Recording r = load(GetParam());
     ASSERT_FALSE(r.samples.empty());
-    const double pause = r.bytes.size() / 60.0 / ((150 - 120) * 10);
+    const bool fixed =
+        std::find(kFixedPause.begin(), kFixedPause.end(), GetParam()) != kFixedPause.end();
+    const double pause = fixed ? 0.2 : r.bytes.size() / 60.0 / ((150 - 120) * 10);
     const double ratio = pause / r.seconds();
     EXPECT_GE(ratio, 0.9);
     EXPECT_LE(ratio, 1.3);
 }
 
 // Units are strung together and may cut one another short: sound right from the start to the
-// end (silence there would only stretch the pauses), no click at either edge, 1 dB of headroom.
+// end (a plosive may keep a little of its closure, a vowel fades out over up to 40 ms), no click
+// at either edge, 1 dB of headroom.
 TEST_P(VoiceSound, IsTrimmedFadedAndNeverClips) {
     const Recording r = load(GetParam());
-    const std::size_t tenMs = kRate / 100;
-    ASSERT_GT(r.samples.size(), 2 * tenMs);
+    const std::size_t lead = kRate * 15 / 1000, tail = kRate * 20 / 1000;
+    ASSERT_GT(r.samples.size(), lead + tail);
     const auto peak = [](auto first, auto last) {
         int p = 0;
         for (auto it = first; it != last; ++it)
             p = std::max(p, std::abs(static_cast<int>(*it)));
         return p;
     };
-    EXPECT_GT(peak(r.samples.begin(), r.samples.begin() + tenMs), kOnePercent) << "leading silence";
-    EXPECT_GT(peak(r.samples.end() - tenMs, r.samples.end()), kOnePercent) << "trailing silence";
+    EXPECT_GT(peak(r.samples.begin(), r.samples.begin() + lead), kOnePercent) << "leading silence";
+    EXPECT_GT(peak(r.samples.end() - tail, r.samples.end()), kOnePercent) << "trailing silence";
     EXPECT_LE(std::abs(r.samples.front()), kOnePercent) << "no fade-in";
     EXPECT_LE(std::abs(r.samples.back()), kOnePercent) << "no fade-out";
     EXPECT_LE(peak(r.samples.begin(), r.samples.end()), kMinusOneDb);
 }
 
-INSTANTIATE_TEST_SUITE_P(SoundingUnits, VoiceSound, testing::ValuesIn(kSounding), unitName);
+INSTANTIATE_TEST_SUITE_P(SoundingUnits, VoiceSound, testing::ValuesIn(sounding()), unitName);
 
-// Accented vowels differ from plain ones mainly by length.
-TEST(VoiceVowels, AccentedVowelsAreClearlyLongerThanPlainOnes) {
+// At high speeds the next unit cuts in after a fifth of a recording, so what tells a consonant
+// apart must come first: the hiss of fricatives and affricates, the burst of c, q and t.
+TEST(VoiceConsonants, NoiseComesFirst) {
+    for (const char* unit : {"c", "q", "t", "f", "s", "x", "z", "ci", "gi", "sc"}) {
+        SCOPED_TRACE(unit);
+        const double onset = msToFirst(frames(load(unit)),
+                                       [](Frame f) { return f.level > -20 && f.highShare > 0.5; });
+        EXPECT_GE(onset, 0) << "no noise at all";
+        EXPECT_LE(onset, 20);
+    }
+}
+
+// A plosive is its burst and the first few milliseconds of the vowel: a voice bar longer than
+// the burst, or a vowel tail of its own, is what a cut at speed 200 leaves as a hum or a schwa.
+TEST(VoiceConsonants, PlosivesAreBurstAndOnsetOnly) {
+    for (const auto& unit : kPlosives) {
+        SCOPED_TRACE(unit);
+        const std::vector<Frame> f = frames(load(unit));
+        const auto isLoud = [](Frame x) { return x.level > -6; };
+        const double voicing = msToFirst(f, isLoud);
+        const double audibleEnd =
+            (f.rend() - std::find_if(f.rbegin(), f.rend(), [](Frame x) { return x.level > -20; })) *
+            kFrameMs;
+        const double audibleStart = msToFirst(f, [](Frame) { return true; });
+        const double vowelStart = (std::find_if(f.begin(), f.end(), isLoud) - f.begin()) * kFrameMs;
+        EXPECT_GE(audibleStart, 0);
+        EXPECT_LE(voicing, 25) << "the release comes late";
+        EXPECT_LE(audibleEnd - vowelStart, 25) << "a vowel of its own";
+    }
+}
+
+// Loudness by class, relative to the plain vowels: nasals and liquids a little lower, noisy
+// sounds well lower (natural speech puts them 7-9 dB under the vowels), so the voice does not
+// hiss.
+TEST(VoiceLevels, FollowTheClassOfEachSound) {
+    const double vowels = vowelLoudness();
     const struct {
-        const char* plain;
-        const char* accented;
-    } pairs[] = {{"a", "aa"}, {"e", "ee"}, {"i", "ii"}, {"o", "oo"}, {"u", "uu"}};
-    for (const auto& p : pairs) {
-        SCOPED_TRACE(p.accented);
-        const double plain = load(p.plain).seconds(), accented = load(p.accented).seconds();
-        EXPECT_GE(plain, 0.120);
-        EXPECT_LE(accented, 0.250);
-        EXPECT_GE(accented, 1.2 * plain);
+        std::vector<std::string> units;
+        double low, high;
+    } classes[] = {
+        {{"a", "e", "i", "o", "u", "aa", "ee", "ii", "oo", "uu", "ei"}, -1.5, 1.5},
+        {kSonorants, -6, -1},
+        {kPlosives, -8, -1.5},
+        {kNoisy, -11, -5},
+        {kFixedPause, -2, 2},
+    };
+    for (const auto& c : classes) {
+        for (const auto& unit : c.units) {
+            SCOPED_TRACE(unit);
+            const double level = loudness(load(unit)) - vowels;
+            EXPECT_GE(level, c.low);
+            EXPECT_LE(level, c.high);
+        }
+    }
+}
+
+// Italian h is silent; the recording only gives it the length of a short breath.
+TEST(VoiceLevels, HIsNearlySilentAndShort) {
+    const Recording h = load("h");
+    EXPECT_LE(loudness(h) - vowelLoudness(), -30);
+    EXPECT_LE(h.seconds(), 0.060);
+    // Not so short that its 44-byte header would stretch its pause at speed 150 by a third.
+    EXPECT_LE(h.bytes.size() / 18000.0 / h.seconds(), 1.3);
+}
+
+// Plain vowels are brisk and die away; the accented (long) ones are clearly longer.
+TEST(VoiceVowels, PlainAreBriskAndFadeLongAreLonger) {
+    for (std::size_t i = 0; i < kVowels.size(); ++i) {
+        SCOPED_TRACE(kLongVowels[i]);
+        const Recording plain = load(kVowels[i]), accented = load(kLongVowels[i]);
+        EXPECT_GE(plain.seconds(), 0.095);
+        EXPECT_LE(plain.seconds(), 0.145);
+        EXPECT_LE(accented.seconds(), 0.250);
+        EXPECT_GE(accented.seconds(), 1.35 * plain.seconds());
+        const std::vector<Frame> f = frames(plain);
+        EXPECT_LE(f.back().level, -12) << "stops instead of fading";
+    }
+}
+
+// Digits and accented letters get a fixed 0.2 s, so their recordings are about that long.
+TEST(VoicePassThrough, DigitsAndAccentedLettersFitTheirFixedPause) {
+    for (const auto& unit : kFixedPause) {
+        SCOPED_TRACE(unit);
+        const double s = load(unit).seconds();
+        EXPECT_GE(s, 0.154);
+        EXPECT_LE(s, 0.222);
     }
 }
 

@@ -1,262 +1,346 @@
-// makevoice: renders the sound units of the built-in voice from espeak-ng's Italian voice.
+// makevoice: renders the sound units of the built-in voice from Festival's Italian diphone voices.
 //
-//   makevoice OUTPUT_DIR
+//   makevoice [--voice lp|pc] OUTPUT_DIR
 //
-// Every unit is cut out of a short carrier utterance given as espeak-ng phoneme mnemonics, using
-// the phoneme events to find its boundaries. The output is deterministic: the same espeak-ng
-// build gives byte-identical files.
+// Every unit is cut out of a short carrier that Festival synthesizes from a phone string with
+// fixed durations and a fixed pitch; the segment times Festival saves with it give the cut
+// points. Festival runs as an external program (festival --batch SCRIPT) only while the tool
+// runs. The output is deterministic: the same Festival voice gives byte-identical files.
 
-#include <espeak-ng/speak_lib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSynthRate = 22050;
-constexpr int kRate = kSynthRate / 2;
-
-constexpr double kSilence = 0.002;   // below this (-54 dBFS) a sample counts as silence
-constexpr double kTargetLoud = 0.16; // RMS of the loudest 30 ms (-16 dBFS)
+constexpr int kRate = 11025;
 constexpr double kPeakLimit = 0.891; // -1 dBFS
-constexpr int kFadeInMs = 2;         // short, so that plosive bursts stay crisp
-constexpr int kFadeOutMs = 5;
+constexpr int kFadeInMs = 2;         // short, so that bursts stay crisp
+constexpr int kMinMs = 40;
 
-struct Unit {
-    const char* name;
-    const char* phonemes; // carrier utterance, espeak-ng mnemonics
-    int first = -1;       // first kept phoneme; -1 keeps the whole utterance
-    int count = 0;        // number of kept phonemes
-    int tailMs = 0;       // end of the cut, relative to the start of the next phoneme
-    double levelDb = 0;   // loudness relative to the common target
-    int rate = 175;       // words per minute
-};
+// Loudness (RMS of the loudest 30 ms) of each class of sound. Vowels lead; nasals and liquids sit
+// a little lower and noisy sounds 8 dB lower, as in natural speech, so the voice does not hiss.
+// Plosives are measured with their few milliseconds of vowel onset, hence between the two.
+enum class Kind { Vowel, Sonorant, Plosive, Noise, Breath, Word };
 
-// Consonants sit before a schwa so that their transition leads to no particular vowel; plosives
-// keep about 30 ms of it, which is what makes them heard at all. Voiced plosives and the voiced
-// affricate follow a schwa too: the voice bar in the closure is what tells b from p once the
-// unit stands alone. Sonorant events come late (espeak-ng counts the vowel onset as part of the
-// consonant), hence their negative tails; r keeps both taps of espeak-ng's trill.
-const Unit kUnits[] = {
-    {"a", "[[a]]"},
-    {"e", "[[e]]"},
-    {"i", "[[i]]"},
-    {"o", "[[o]]"},
-    {"u", "[[u]]"},
-    {"aa", "[['a:]]"},
-    {"ee", "[['E:]]"},
-    {"ii", "[['i:]]"},
-    {"oo", "[['O:]]"},
-    {"uu", "[['u:]]"},
-    {"ei", "[['ei]]", -1, 0, 0, 0, 210}, // it stands in for a plain e, so keep it brisk
-    {"b", "[[@'b@]]", 1, 1, -15},
-    {"c", "[['k@]]", 0, 1, 35},
-    {"d", "[[@'d@]]", 1, 1, 5},
-    {"f", "[['f@]]", 0, 1, 5},
-    {"g", "[[@'g@]]", 1, 1, 5},
-    {"h", "[['h@]]", 0, 1, 5, -6}, // a soft breath, not a full consonant
-    {"l", "[['l@]]", 0, 1, -35},
-    {"m", "[['m@]]", 0, 1, -35},
-    {"n", "[['n@]]", 0, 1, -30},
-    {"p", "[['p@]]", 0, 1, 35},
-    {"q", "[['k@]]", 0, 1, 35},
-    {"r", "[['R@]]", 0, 1, -55},
-    {"s", "[['s@]]", 0, 1, 5},
-    {"t", "[['t@]]", 0, 1, 35},
-    {"v", "[['v@]]", 0, 1, 5},
-    {"x", "[['ks@]]", 0, 2, 5},
-    {"z", "[['ts@]]", 0, 1, 5},
-    {"ci", "[['tS@]]", 0, 1, 15},
-    {"gi", "[[@'dZ@]]", 1, 1, 20},
-    {"gl", "[['l^@]]", 0, 1, -45},
-    {"gn", "[['n^@]]", 0, 1, -35},
-    {"sc", "[['S@]]", 0, 1, 5},
-};
+double targetDb(Kind k) {
+    switch (k) {
+    case Kind::Vowel:
+    case Kind::Word:
+        return -15;
+    case Kind::Sonorant:
+        return -18;
+    case Kind::Plosive:
+        return -19;
+    case Kind::Noise:
+        return -23;
+    case Kind::Breath:
+        return -52; // Italian h is silent; a faint breath only keeps the unit from being empty
+    }
+    return -15;
+}
 
 struct Phone {
-    std::string name;
-    long pos; // sample index at kSynthRate
+    const char* name; // Festival's Italian phone set; "#" is silence
+    int ms;
 };
 
-struct Utterance {
-    std::vector<std::int16_t> pcm; // at kSynthRate
+// A carrier and where to cut it. The cut runs from the start of phone `from` plus fromMs to the
+// start of phone `to` plus toMs; then quiet edges are trimmed (below trimDb under the unit's
+// loudest 5 ms) and the ends faded.
+struct Unit {
+    const char* name;
     std::vector<Phone> phones;
+    Kind kind;
+    int from = 0, fromMs = 0;
+    int to = -1, toMs = 0; // to < 0: up to the end of the carrier
+    int fadeOutMs = 5;
+    int pitch = 0;       // Hz at the start, 0 for the voice's even pitch; falls to the even pitch
+    double trimDb = -30; // leading/trailing edge threshold relative to the loudest 5 ms
+    int lengthMs = 0;    // time-compressed to this length (pitch kept) when longer
+    int barMs = 0;       // voiced plosives and gi: the closure's voice bar, lowered by 10 dB
 };
 
-// espeak-ng's synthesis callback carries no context of its own.
-Utterance* g_target = nullptr;
+constexpr int kPitch = 215; // a bright, even pitch that suits the female voice
 
-int onSynth(short* wav, int count, espeak_EVENT* events) {
-    if (wav)
-        g_target->pcm.insert(g_target->pcm.end(), wav, wav + count);
-    for (; events->type != espeakEVENT_LIST_TERMINATED; ++events) {
-        if (events->type != espeakEVENT_PHONEME)
-            continue;
-        std::string name(events->id.string, strnlen(events->id.string, sizeof events->id.string));
-        if (!name.empty() && name[0] != '_') // pauses are no phonemes
-            g_target->phones.push_back({name, events->sample});
+// Plosives start from silence so that nothing precedes their burst, and end 8-12 ms after the
+// vowel starts: enough transition to tell p from t from c, no vowel of their own. The voiced
+// ones keep only the last few milliseconds of their voice bar. Fricatives and affricates start
+// on their noise and stop as the vowel starts. Sonorants keep their murmur and a short
+// transition. Vowel endings are faded over 30 ms so that a vowel dies away instead of stopping.
+const std::vector<Unit> kUnits = {
+    {"a", {{"#", 60}, {"a", 135}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
+    {"e", {{"#", 60}, {"e", 135}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
+    {"i", {{"#", 60}, {"i", 135}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
+    {"o", {{"#", 60}, {"o", 135}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
+    {"u", {{"#", 60}, {"u", 135}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
+    {"aa", {{"#", 60}, {"a1", 200}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
+    {"ee", {{"#", 60}, {"E1", 200}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
+    {"ii", {{"#", 60}, {"i1", 200}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
+    {"oo", {{"#", 60}, {"O1", 200}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
+    {"uu", {{"#", 60}, {"u1", 200}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
+    {"ei", {{"#", 60}, {"E1", 90}, {"i", 55}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
+    {"b",
+     {{"#", 60}, {"b", 70}, {"a", 100}, {"#", 60}},
+     Kind::Plosive,
+     2,
+     -22,
+     2,
+     15,
+     12,
+     0,
+     -30,
+     0,
+     18},
+    {"c", {{"#", 60}, {"k", 70}, {"a", 100}, {"#", 60}}, Kind::Plosive, 2, -32, 2, 15, 12},
+    {"d",
+     {{"#", 60}, {"d", 70}, {"a", 100}, {"#", 60}},
+     Kind::Plosive,
+     2,
+     -20,
+     2,
+     17,
+     12,
+     0,
+     -30,
+     0,
+     15},
+    {"f", {{"#", 60}, {"f", 70}, {"a", 100}, {"#", 60}}, Kind::Noise, 1, 0, 2, -9},
+    {"g",
+     {{"#", 60}, {"g", 70}, {"a", 100}, {"#", 60}},
+     Kind::Plosive,
+     2,
+     -22,
+     2,
+     15,
+     12,
+     0,
+     -30,
+     0,
+     18},
+    {"h", {{"#", 60}, {"f", 90}, {"a", 100}, {"#", 60}}, Kind::Breath, 1, 20, 1, 67},
+    {"l", {{"#", 60}, {"l", 70}, {"a", 100}, {"#", 60}}, Kind::Sonorant, 1, 0, 2, 12},
+    {"m", {{"#", 60}, {"m", 70}, {"a", 100}, {"#", 60}}, Kind::Sonorant, 1, 0, 2, 12},
+    {"n", {{"#", 60}, {"n", 70}, {"a", 100}, {"#", 60}}, Kind::Sonorant, 1, 0, 2, 12},
+    {"p", {{"#", 60}, {"p", 70}, {"a", 100}, {"#", 60}}, Kind::Plosive, 2, -12, 2, 25, 12},
+    {"q", {{"#", 60}, {"k", 70}, {"a", 100}, {"#", 60}}, Kind::Plosive, 2, -32, 2, 15, 12},
+    {"r", {{"#", 60}, {"r", 70}, {"a", 100}, {"#", 60}}, Kind::Sonorant, 1, 0, 2, 5},
+    {"s", {{"#", 60}, {"s", 70}, {"a", 100}, {"#", 60}}, Kind::Noise, 1, 0, 2, -9},
+    {"t", {{"#", 60}, {"t", 70}, {"a", 100}, {"#", 60}}, Kind::Plosive, 2, -22, 2, 15, 12},
+    {"v", {{"#", 60}, {"v", 80}, {"a", 100}, {"#", 60}}, Kind::Noise, 1, 0, 2, 5},
+    {"x", {{"#", 60}, {"k", 50}, {"s", 80}, {"a", 100}, {"#", 60}}, Kind::Noise, 2, -18, 3, -9},
+    {"z", {{"#", 60}, {"ts", 70}, {"a", 100}, {"#", 60}}, Kind::Noise, 2, -40, 2, 2},
+    {"ci", {{"#", 60}, {"tS", 70}, {"i", 100}, {"#", 60}}, Kind::Noise, 2, -44, 2, -3},
+    {"gi",
+     {{"#", 60}, {"dZ", 70}, {"i", 100}, {"#", 60}},
+     Kind::Noise,
+     2,
+     -40,
+     2,
+     -4,
+     5,
+     0,
+     -30,
+     0,
+     18},
+    {"gl", {{"#", 60}, {"L", 70}, {"i", 100}, {"#", 60}}, Kind::Sonorant, 1, 0, 2, 12},
+    {"gn", {{"#", 60}, {"J", 70}, {"a", 100}, {"#", 60}}, Kind::Sonorant, 1, 0, 2, 12},
+    {"sc", {{"#", 60}, {"S", 70}, {"a", 100}, {"#", 60}}, Kind::Noise, 1, 0, 2, -5},
+    // Digit names, time-compressed to fit the fixed 0.2 s a digit is given.
+    {"0", {{"#", 60}, {"dz", 70}, {"E1", 90}, {"r", 40}, {"o", 90}, {"#", 60}}, Kind::Word},
+    {"1", {{"#", 60}, {"u1", 90}, {"n", 60}, {"o", 90}, {"#", 60}}, Kind::Word},
+    {"2", {{"#", 60}, {"d", 55}, {"u1", 90}, {"e", 90}, {"#", 60}}, Kind::Word},
+    {"3", {{"#", 60}, {"t", 60}, {"r", 40}, {"e1", 130}, {"#", 60}}, Kind::Word},
+    {"4",
+     {{"#", 60}, {"k", 60}, {"w", 40}, {"a1", 90}, {"t", 90}, {"r", 40}, {"o", 80}, {"#", 60}},
+     Kind::Word},
+    {"5",
+     {{"#", 60}, {"tS", 70}, {"i1", 80}, {"n", 50}, {"k", 60}, {"w", 40}, {"e", 80}, {"#", 60}},
+     Kind::Word},
+    {"6", {{"#", 60}, {"s", 80}, {"E1", 100}, {"i", 70}, {"#", 60}}, Kind::Word},
+    {"7", {{"#", 60}, {"s", 80}, {"E1", 80}, {"t", 90}, {"e", 80}, {"#", 60}}, Kind::Word},
+    {"8", {{"#", 60}, {"O1", 90}, {"t", 90}, {"o", 90}, {"#", 60}}, Kind::Word},
+    {"9", {{"#", 60}, {"n", 60}, {"O1", 90}, {"v", 60}, {"e", 80}, {"#", 60}}, Kind::Word},
+};
+
+// Accented letters sound as the long vowels.
+const struct {
+    const char* name;
+    const char* sameAs;
+} kAccented[] = {{"\xc3\xa1", "aa"}, {"\xc3\xad", "ii"}, {"\xc3\xb3", "oo"}, {"\xc3\xba", "uu"}};
+
+// Digits and accented letters get a fixed 0.2 s pause; this is the length that fits it.
+constexpr int kWordMs = 190;
+
+struct Segment {
+    std::string name;
+    double start, end; // seconds
+};
+
+struct Carrier {
+    std::vector<double> pcm; // at the synthesizer's rate
+    int rate = 0;
+    std::vector<Segment> segments;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f)
+        throw std::runtime_error("cannot read " + path.string());
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::uint32_t le(const std::string& b, std::size_t at, int width) {
+    std::uint32_t v = 0;
+    for (int i = width - 1; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+// Festival writes plain RIFF files: 16-bit mono PCM.
+Carrier readCarrier(const fs::path& wav, const fs::path& segs) {
+    const std::string b = readFile(wav);
+    Carrier c;
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
+        throw std::runtime_error("not a WAV file: " + wav.string());
+    for (std::size_t at = 12; at + 8 <= b.size();) {
+        const std::string id = b.substr(at, 4);
+        const std::size_t size = le(b, at + 4, 4);
+        if (id == "fmt ") {
+            if (le(b, at + 8, 2) != 1 || le(b, at + 10, 2) != 1 || le(b, at + 22, 2) != 16)
+                throw std::runtime_error("unexpected sample format in " + wav.string());
+            c.rate = static_cast<int>(le(b, at + 12, 4));
+        } else if (id == "data") {
+            for (std::size_t i = at + 8; i + 1 < std::min(b.size(), at + 8 + size); i += 2)
+                c.pcm.push_back(static_cast<std::int16_t>(le(b, i, 2)) / 32768.0);
+        }
+        at += 8 + size + (size & 1);
     }
-    return 0;
-}
-
-bool startEspeak(int rate) {
-    if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
-                          espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_DONT_EXIT) !=
-        kSynthRate)
-        return false;
-    if (espeak_SetVoiceByName("it") != EE_OK)
-        return false;
-    espeak_SetSynthCallback(onSynth);
-    // Fixed settings; a flat pitch keeps the units alike when they are strung together.
-    espeak_SetParameter(espeakRATE, rate, 0);
-    espeak_SetParameter(espeakVOLUME, 100, 0);
-    espeak_SetParameter(espeakPITCH, 50, 0);
-    espeak_SetParameter(espeakRANGE, 0, 0);
-    return true;
-}
-
-bool writeAll(int fd, const void* data, std::size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
+    // "#", then one line per phone: end time, a number, name.
+    std::istringstream in(readFile(segs));
+    std::string line;
+    std::getline(in, line);
+    double start = 0;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        double end = 0;
+        int ignored = 0;
+        std::string name;
+        if (fields >> end >> ignored >> name) {
+            c.segments.push_back({name, start, end});
+            start = end;
+        }
     }
-    return true;
+    if (c.rate <= 0 || c.pcm.empty() || c.segments.empty())
+        throw std::runtime_error("empty carrier " + wav.string());
+    return c;
 }
 
-// Child side: synthesize and send samples (int16) and phones (position, name) down the pipe.
-bool synthesizeTo(int fd, const char* phonemes, int rate) {
-    if (!startEspeak(rate))
-        return false;
-    Utterance u;
-    g_target = &u;
-    espeak_Synth(phonemes, std::strlen(phonemes) + 1, 0, POS_CHARACTER, 0,
-                 espeakCHARS_UTF8 | espeakPHONEMES, nullptr, nullptr);
-    espeak_Synchronize();
-    std::uint64_t n = u.pcm.size();
-    bool ok = writeAll(fd, &n, sizeof n) && writeAll(fd, u.pcm.data(), u.pcm.size() * 2);
-    n = u.phones.size();
-    ok = ok && writeAll(fd, &n, sizeof n);
-    for (const Phone& ph : u.phones) {
-        const std::int64_t pos = ph.pos;
-        const std::uint64_t len = ph.name.size();
-        ok = ok && writeAll(fd, &pos, sizeof pos) && writeAll(fd, &len, sizeof len) &&
-             writeAll(fd, ph.name.data(), len);
+// Festival's Segments utterance: each phone with its duration and a pitch target at its start.
+std::string carrierScheme(const Unit& u) {
+    std::ostringstream s;
+    s << "(set! utt (Utterance Segments (";
+    bool first = true;
+    for (const Phone& p : u.phones) {
+        const int f0 = first && u.pitch ? u.pitch : kPitch;
+        s << "(" << p.name << " " << p.ms / 1000.0 << " (0 " << f0 << "))";
+        first = first && std::strcmp(p.name, "#") == 0;
     }
-    return ok;
+    s << ")))\n";
+    return s.str();
 }
 
-// espeak-ng carries the phase of its voice source over from one utterance to the next, so the
-// same carrier comes out differently depending on what was spoken before. A fresh process per
-// carrier makes every unit depend on its own carrier only.
-Utterance synthesize(const char* phonemes, int rate) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        throw std::runtime_error("pipe failed");
+void runFestival(const fs::path& script) {
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        close(fds[0]);
-        const bool ok = synthesizeTo(fds[1], phonemes, rate);
-        close(fds[1]);
-        _exit(ok ? 0 : 1);
+        execlp("festival", "festival", "--batch", script.c_str(), static_cast<char*>(nullptr));
+        std::perror("festival");
+        _exit(127);
     }
-    close(fds[1]);
-    std::vector<char> data;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = read(fds[0], chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        data.insert(data.end(), chunk, chunk + n);
-    }
-    close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(std::string("espeak-ng failed on ") + phonemes);
-
-    std::size_t at = 0;
-    const auto take = [&](void* out, std::size_t size) {
-        if (at + size > data.size())
-            throw std::runtime_error("short read from the synthesis process");
-        std::memcpy(out, data.data() + at, size);
-        at += size;
-    };
-    Utterance u;
-    std::uint64_t n = 0;
-    take(&n, sizeof n);
-    u.pcm.resize(n);
-    take(u.pcm.data(), n * 2);
-    take(&n, sizeof n);
-    for (std::uint64_t i = 0; i < n; ++i) {
-        std::int64_t pos = 0;
-        std::uint64_t len = 0;
-        take(&pos, sizeof pos);
-        take(&len, sizeof len);
-        std::string name(len, ' ');
-        take(name.data(), len);
-        u.phones.push_back({name, static_cast<long>(pos)});
-    }
-    return u;
+        throw std::runtime_error("festival failed (is it installed, with festvox-italp16k?)");
 }
 
-// Windowed-sinc low-pass (Blackman, 127 taps, cut-off 5 kHz: flat to 4.5 kHz, -78 dB from the
-// new Nyquist frequency up), then every second sample. Centred, so output sample m lines up with
-// input sample 2m.
-std::vector<double> halveRate(const std::vector<std::int16_t>& in) {
-    constexpr int kHalf = 63;
-    constexpr double kCutoff = 5000.0 / kSynthRate;
-    constexpr double pi = std::numbers::pi;
-    std::vector<double> h(2 * kHalf + 1);
-    double sum = 0;
-    for (int k = -kHalf; k <= kHalf; ++k) {
-        const double sinc = k == 0 ? 2 * kCutoff : std::sin(2 * pi * kCutoff * k) / (pi * k);
-        const double w =
-            0.42 + 0.5 * std::cos(pi * k / kHalf) + 0.08 * std::cos(2 * pi * k / kHalf);
-        h[k + kHalf] = sinc * w;
-        sum += h[k + kHalf];
-    }
-    for (double& c : h)
-        c /= sum; // unity gain at DC
-
-    const long n = static_cast<long>(in.size());
-    std::vector<double> out((in.size() + 1) / 2);
-    for (long m = 0; m < static_cast<long>(out.size()); ++m) {
-        double acc = 0;
-        for (int k = -kHalf; k <= kHalf; ++k) {
-            const long i = 2 * m + k;
-            if (i >= 0 && i < n)
-                acc += h[k + kHalf] * (in[i] / 32768.0);
+// All carriers in one Festival run: loading the voice takes longer than synthesizing.
+std::vector<Carrier> synthesizeAll(const std::string& voice) {
+    char pattern[] = "/tmp/makevoice.XXXXXX";
+    if (!mkdtemp(pattern))
+        throw std::runtime_error("cannot make a temporary folder");
+    const fs::path dir = pattern;
+    std::vector<Carrier> carriers;
+    try {
+        std::ofstream script(dir / "carriers.scm");
+        script << "(voice_" << voice << "_diphone)\n";
+        for (std::size_t i = 0; i < kUnits.size(); ++i) {
+            const std::string base = (dir / std::to_string(i)).string();
+            script << carrierScheme(kUnits[i]) << "(utt.synth utt)\n"
+                   << "(utt.save.wave utt \"" << base << ".wav\" 'riff)\n"
+                   << "(utt.save.segs utt \"" << base << ".segs\")\n";
         }
-        out[m] = acc;
+        script.close();
+        runFestival(dir / "carriers.scm");
+        for (std::size_t i = 0; i < kUnits.size(); ++i) {
+            const std::string base = (dir / std::to_string(i)).string();
+            carriers.push_back(readCarrier(base + ".wav", base + ".segs"));
+        }
+    } catch (...) {
+        fs::remove_all(dir);
+        throw;
+    }
+    fs::remove_all(dir);
+    return carriers;
+}
+
+// Windowed-sinc resampling (Blackman, 32 input samples either side, cut-off at 90 % of the new
+// Nyquist frequency, well below the old one).
+std::vector<double> resample(const std::vector<double>& in, int from) {
+    constexpr int kHalf = 32;
+    constexpr double pi = std::numbers::pi;
+    const double step = static_cast<double>(from) / kRate;
+    const double cutoff = 0.45 * kRate / from; // cycles per input sample
+    const long n = static_cast<long>(in.size());
+    std::vector<double> out(static_cast<std::size_t>(n / step));
+    for (std::size_t m = 0; m < out.size(); ++m) {
+        const double t = m * step;
+        const long centre = static_cast<long>(std::floor(t));
+        double acc = 0, gain = 0;
+        for (long i = centre - kHalf + 1; i <= centre + kHalf; ++i) {
+            const double d = i - t;
+            const double sinc = d == 0 ? 2 * cutoff : std::sin(2 * pi * cutoff * d) / (pi * d);
+            const double w =
+                0.42 + 0.5 * std::cos(pi * d / kHalf) + 0.08 * std::cos(2 * pi * d / kHalf);
+            gain += sinc * w;
+            if (i >= 0 && i < n)
+                acc += sinc * w * in[i];
+        }
+        out[m] = acc / gain;
     }
     return out;
 }
 
-// Some espeak-ng noise sources (f most of all) ride on a slowly drifting offset; a 50 Hz
-// Butterworth high-pass removes it and leaves the voice (about 100 Hz) alone.
+// A 50 Hz Butterworth high-pass: no offset may ride under a unit, or its fades would click.
 std::vector<double> highPass(std::vector<double> x) {
     const double w = 2 * std::numbers::pi * 50.0 / kRate;
     const double alpha = std::sin(w) / std::sqrt(2.0);
@@ -276,27 +360,105 @@ std::vector<double> highPass(std::vector<double> x) {
     return x;
 }
 
-long msToSamples(int ms) {
-    return static_cast<long>(ms) * kRate / 1000;
+long msToSamples(double ms) {
+    return std::lround(ms * kRate / 1000);
 }
 
-// Drops silence at both ends, then fades in and out so that no unit starts or stops with a click.
-std::vector<double> trimAndFade(std::vector<double> x) {
-    const auto loud = [](double v) { return std::abs(v) > kSilence; };
-    const auto begin = std::find_if(x.begin(), x.end(), loud);
-    const auto end = std::find_if(x.rbegin(), x.rend(), loud).base();
-    if (begin >= end)
-        return {};
-    x = std::vector<double>(begin, end);
+// Mean square of each 5 ms frame.
+std::vector<double> frameEnergy(const std::vector<double>& x, long frame) {
+    std::vector<double> e;
+    for (std::size_t i = 0; i + frame <= x.size(); i += frame) {
+        double sum = 0;
+        for (long k = 0; k < frame; ++k)
+            sum += x[i + k] * x[i + k];
+        e.push_back(sum / frame);
+    }
+    return e;
+}
 
+// Drops the quiet edges: a closure before a burst, the residue of a cut-off vowel.
+// Returns the kept range [begin, end) of x.
+std::pair<long, long> trimEdges(const std::vector<double>& x, double trimDb) {
+    const long frame = msToSamples(5);
+    const std::vector<double> e = frameEnergy(x, frame);
+    if (e.empty())
+        return {0, static_cast<long>(x.size())};
+    const double limit = *std::max_element(e.begin(), e.end()) * std::pow(10.0, trimDb / 10);
+    const auto loud = [limit](double v) { return v > limit; };
+    const long first = std::find_if(e.begin(), e.end(), loud) - e.begin();
+    const long last = e.rend() - std::find_if(e.rbegin(), e.rend(), loud);
+    // Within the edge frames, start and end on the first and last sample that matters.
+    const double sampleLimit = std::sqrt(limit);
+    long begin = first * frame, end = std::min<long>(last * frame, x.size());
+    while (begin < end && std::abs(x[begin]) < sampleLimit && begin < (first + 1) * frame)
+        ++begin;
+    while (end > begin && std::abs(x[end - 1]) < sampleLimit && end > (last - 1) * frame)
+        --end;
+    return {begin, end};
+}
+
+void fade(std::vector<double>& x, int inMs, int outMs) {
     const long n = static_cast<long>(x.size());
-    const long in = std::min(msToSamples(kFadeInMs), n);
-    const long out = std::min(msToSamples(kFadeOutMs), n);
+    const long in = std::min(msToSamples(inMs), n);
+    const long out = std::min(msToSamples(outMs), n);
     for (long i = 0; i < in; ++i)
         x[i] *= 0.5 - 0.5 * std::cos(std::numbers::pi * i / in);
     for (long i = 0; i < out; ++i)
         x[n - 1 - i] *= 0.5 - 0.5 * std::cos(std::numbers::pi * i / out);
-    return x;
+}
+
+// Time compression that keeps the pitch (waveform-similarity overlap-add): 20 ms Hann grains
+// laid every 10 ms, each taken where it best continues the previous one.
+std::vector<double> compress(const std::vector<double>& x, long target) {
+    const long n = static_cast<long>(x.size());
+    if (target >= n)
+        return x;
+    const long grain = msToSamples(20), hop = grain / 2, search = msToSamples(5);
+    const double speed = static_cast<double>(n - grain) / std::max(1L, target - grain);
+    std::vector<double> out(target + grain, 0.0), weight(target + grain, 0.0);
+    long prev = 0; // where the previous grain was taken
+    for (long o = 0; o + grain <= target + grain; o += hop) {
+        const long nominal = std::lround(o * speed);
+        long best = std::clamp(nominal, 0L, n - grain);
+        if (o > 0) {
+            // Match the continuation of the previous grain, prev + hop.
+            double bestScore = -1e300;
+            for (long c = std::max(0L, nominal - search);
+                 c <= std::min(n - grain, nominal + search); ++c) {
+                double score = 0;
+                for (long k = 0; k < hop; ++k)
+                    score += x[c + k] * (prev + hop + k < n ? x[prev + hop + k] : 0.0);
+                if (score > bestScore) {
+                    bestScore = score;
+                    best = c;
+                }
+            }
+        }
+        if (best + grain > n)
+            break;
+        for (long k = 0; k < grain; ++k) {
+            const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * k / grain);
+            out[o + k] += w * x[best + k];
+            weight[o + k] += w;
+        }
+        prev = best;
+    }
+    for (long i = 0; i < target; ++i)
+        out[i] = weight[i] > 1e-3 ? out[i] / weight[i] : 0.0;
+    out.resize(target);
+    return out;
+}
+
+// The diphones' voice bars are nearly as loud as the vowel, which blurs the release that follows;
+// in natural speech the closed vocal tract mutes them.
+void lowerVoiceBar(std::vector<double>& x, int barMs) {
+    const long bar = std::min(msToSamples(barMs), static_cast<long>(x.size()));
+    const long ramp = msToSamples(3);
+    const double low = std::pow(10.0, -10.0 / 20);
+    for (long i = 0; i < std::min(bar + ramp, static_cast<long>(x.size())); ++i) {
+        const double t = i < bar ? 0.0 : static_cast<double>(i - bar) / ramp;
+        x[i] *= low + (1 - low) * (0.5 - 0.5 * std::cos(std::numbers::pi * t));
+    }
 }
 
 double peakOf(const std::vector<double>& x) {
@@ -320,32 +482,43 @@ double loudnessOf(const std::vector<double>& x) {
     return w > 0 ? std::sqrt(best / w) : 0;
 }
 
-std::vector<double> cutUnit(const Unit& unit) {
-    const Utterance u = synthesize(unit.phonemes, unit.rate);
-    std::vector<double> x = highPass(halveRate(u.pcm));
-    if (unit.first < 0)
-        return trimAndFade(std::move(x));
-
-    const std::size_t next = static_cast<std::size_t>(unit.first + unit.count);
-    if (next >= u.phones.size())
-        throw std::runtime_error(std::string("carrier too short for unit ") + unit.name);
-    const long begin = u.phones[unit.first].pos / 2;
-    const long end =
-        std::min(u.phones[next].pos / 2 + msToSamples(unit.tailMs), static_cast<long>(x.size()));
+std::vector<double> makeUnit(const Unit& unit, const Carrier& c) {
+    const std::vector<double> x = highPass(resample(c.pcm, c.rate));
+    const auto at = [&](int phone, int ms) {
+        if (phone < 0)
+            return static_cast<long>(x.size());
+        if (phone >= static_cast<int>(c.segments.size()))
+            throw std::runtime_error(std::string("carrier too short for unit ") + unit.name);
+        return std::clamp(msToSamples(c.segments[phone].start * 1000 + ms), 0L,
+                          static_cast<long>(x.size()));
+    };
+    const long begin = at(unit.from, unit.fromMs), end = at(unit.to, unit.toMs);
     if (begin >= end)
         throw std::runtime_error(std::string("empty cut for unit ") + unit.name);
-    return trimAndFade(std::vector<double>(x.begin() + begin, x.begin() + end));
-}
+    // Whole words end on a vowel: trimmed like the vowels, before their own fade.
+    const double trimDb = unit.kind == Kind::Word ? -20 : unit.trimDb;
+    auto [first, last] = trimEdges({x.begin() + begin, x.begin() + end}, trimDb);
+    first += begin;
+    last += begin;
+    // The pause after a unit counts the 44-byte header too, so a very short unit would outlast
+    // its own sound; short ones take a little more of what precedes them (closure, voice bar).
+    first = std::max(0L, std::min(first, last - msToSamples(kMinMs)));
+    std::vector<double> y(x.begin() + first, x.begin() + last);
+    if (unit.kind == Kind::Word)
+        y = compress(y, msToSamples(kWordMs));
+    else if (unit.lengthMs > 0)
+        y = compress(y, msToSamples(unit.lengthMs));
+    lowerVoiceBar(y, unit.barMs);
+    fade(y, kFadeInMs, unit.kind == Kind::Word ? 30 : unit.fadeOutMs);
 
-std::vector<double> normalize(std::vector<double> x, double levelDb) {
-    const double loud = loudnessOf(x);
+    const double loud = loudnessOf(y);
     if (loud == 0)
-        return x;
-    double gain = kTargetLoud * std::pow(10.0, levelDb / 20) / loud;
-    gain = std::min(gain, kPeakLimit / peakOf(x));
-    for (double& v : x)
+        throw std::runtime_error(std::string("unit is silent: ") + unit.name);
+    const double gain =
+        std::min(std::pow(10.0, targetDb(unit.kind) / 20) / loud, kPeakLimit / peakOf(y));
+    for (double& v : y)
         v *= gain;
-    return x;
+    return y;
 }
 
 std::vector<std::int16_t> toPcm(const std::vector<double>& x) {
@@ -358,7 +531,7 @@ std::vector<std::int16_t> toPcm(const std::vector<double>& x) {
 
 // The player derives its pause from the file size, so the header is always the canonical 44
 // bytes: RIFF, a 16-byte fmt chunk and the data chunk, nothing else.
-void writeWav(const std::filesystem::path& path, const std::vector<std::int16_t>& pcm) {
+void writeWav(const fs::path& path, const std::vector<std::int16_t>& pcm) {
     std::vector<unsigned char> b;
     const auto u32 = [&b](std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -400,28 +573,46 @@ double dB(double v) {
     return v > 0 ? 20 * std::log10(v) : -99;
 }
 
+void report(const std::string& name, const std::vector<std::int16_t>& pcm) {
+    double peak = 0;
+    std::vector<double> x;
+    for (std::int16_t s : pcm) {
+        x.push_back(s / 32768.0);
+        peak = std::max(peak, std::abs(s / 32768.0));
+    }
+    std::printf("%-7s %6.1f %8.1f %8.1f\n", name.c_str(), 1000.0 * pcm.size() / kRate, dB(peak),
+                dB(loudnessOf(x)));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+    std::string voice = "lp";
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 3 && args[0] == "--voice" && (args[1] == "lp" || args[1] == "pc")) {
+        voice = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: %s [--voice lp|pc] OUTPUT_DIR\n", argv[0]);
         return 2;
     }
-    const std::filesystem::path dir = argv[1];
+    const fs::path dir = args[0];
     try {
-        std::filesystem::create_directories(dir);
-
-        std::printf("%-7s %6s %8s %8s %8s\n", "unit", "ms", "peak dB", "loud dB", "aud ms");
-        for (const Unit& unit : kUnits) {
-            const std::vector<double> x = normalize(cutUnit(unit), unit.levelDb);
-            if (x.empty())
-                throw std::runtime_error(std::string("unit is silent: ") + unit.name);
-            const std::vector<std::int16_t> pcm = toPcm(x);
-            writeWav(dir / (std::string(unit.name) + ".wav"), pcm);
-            const long audible = std::count_if(pcm.begin(), pcm.end(),
-                                               [](std::int16_t s) { return std::abs(s) > 327; });
-            std::printf("%-7s %6.1f %8.1f %8.1f %8.1f\n", unit.name, 1000.0 * x.size() / kRate,
-                        dB(peakOf(x)), dB(loudnessOf(x)), 1000.0 * audible / kRate);
+        fs::create_directories(dir);
+        const std::vector<Carrier> carriers = synthesizeAll(voice);
+        std::printf("%-7s %6s %8s %8s\n", "unit", "ms", "peak dB", "loud dB");
+        std::vector<std::vector<std::int16_t>> made;
+        for (std::size_t i = 0; i < kUnits.size(); ++i) {
+            made.push_back(toPcm(makeUnit(kUnits[i], carriers[i])));
+            writeWav(dir / (std::string(kUnits[i].name) + ".wav"), made.back());
+            report(kUnits[i].name, made.back());
+        }
+        for (const auto& a : kAccented) {
+            const auto same = std::find_if(kUnits.begin(), kUnits.end(), [&](const Unit& u) {
+                return std::strcmp(u.name, a.sameAs) == 0;
+            });
+            writeWav(dir / (std::string(a.name) + ".wav"), made[same - kUnits.begin()]);
         }
         // A blank between words: plain digital silence.
         writeWav(dir / "spazio.wav", std::vector<std::int16_t>(kRate / 10, 0));
