@@ -164,6 +164,19 @@ TEST_F(EngineTest, UnitsThatCannotBeFileNamesAreSilentBlanks) {
     EXPECT_EQ(sound.startedNames(), std::vector<std::string>{"3.wav"});
 }
 
+// A voice folder from an older build has no digit or accented-letter recordings: those play
+// as silence. Where there are some, each plays, found whatever the case of its name.
+TEST_F(EngineTest, PassThroughCharactersPlayTheirRecordingWhereThereIsOne) {
+    Put("3.wav", 10);
+    Put("\xC3\x93.wav", 10); // Ó
+    Parlatore voice(folder, durations, sound, clock);
+    voice.SpeakUnits(QString::fromUtf8("3ó7á"), FixedParams(290, false, true));
+    EXPECT_EQ(sound.startedNames(), (std::vector<std::string>{"3.wav", "\xC3\x93.wav"}));
+    ASSERT_EQ(sound.events().size(), 2u);
+    EXPECT_DOUBLE_EQ(sound.events()[1].time, 100.2);
+    EXPECT_DOUBLE_EQ(clock.now(), 100.8); // 0.2 s each, whatever the speed
+}
+
 TEST_F(EngineTest, TextOutsideTheCharacterSetIsSpokenAsSilences) {
     Parlatore voice(folder, durations, sound, clock);
     voice.SpeakUnits(QString::fromUtf8("😀日"), FixedParams(150, false, true));
