@@ -261,6 +261,11 @@ TEST_F(Form1Test, SpeedBarShowsEachValueAndStoresItWhenItLosesTheFocus) {
     EXPECT_TRUE(Settings().empty());
     Text()->setFocus();
     EXPECT_EQ(Settings(), "PatchSpeaker= 0 \r\nVelocitaSuono= 152 \r\nEdiRomagna=-1 \r\n");
+    // Losing the focus to another window stores it too.
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Left);
+    ComeBackFromAnotherWindow();
+    EXPECT_EQ(Settings(), "PatchSpeaker= 0 \r\nVelocitaSuono= 151 \r\nEdiRomagna=-1 \r\n");
 
     // Moved during a unit, it sets that unit's pause and those that follow.
     sound.onStart = [&](int n) {
