@@ -33,9 +33,10 @@ void ShowInfoDialog(QWidget* parent) {
                        "muove la bocca."),
         &dialog);
     auto* credits = new QLabel(
-        QStringLiteral("Le registrazioni della voce sono ricavate dalla voce italiana di "
-                       "eSpeak NG (licenza GPL).\nI caratteri sono i cloni liberi di Tahoma "
-                       "del progetto Wine e DejaVu Sans."),
+        QStringLiteral("Le registrazioni della voce sono ricavate dalla voce femminile dei "
+                       "moduli italiani di Festival (ISTC-SPFD CNR e ITC-irst, licenza GPL).\n"
+                       "I caratteri sono i cloni liberi di Tahoma del progetto Wine e DejaVu "
+                       "Sans."),
         &dialog);
     for (QLabel* l : {what, credits}) {
         l->setWordWrap(true);
