@@ -16,13 +16,20 @@ public:
     // Asks for one line of text; nothing when the user cancels.
     virtual std::optional<QString> input(const QString& prompt, const QString& title,
                                          const QString& initial) = 0;
+    // A question with "OK" and "Annulla"; true for OK.
+    virtual bool confirm(const QString& text) = 0;
 };
 
-// Opens addresses with the desktop's programs (browser, mail).
+// Opens addresses with the desktop's programs (browser, mail) and starts the other programs of
+// the program folder.
 class Desktop {
 public:
     virtual ~Desktop() = default;
     virtual bool openUrl(const QUrl& url) = 0;
+    // Starts the program `name` of the program folder ("vOCIMBOX.exe" finds vocimbox: any case,
+    // with or without ".exe"), without arguments and without waiting for it. False when there is
+    // no such program or it cannot be started.
+    virtual bool startProgram(const QString& name) = 0;
 };
 
 } // namespace platform

@@ -171,7 +171,8 @@ std::string SystemErrorText(int error) {
     }
 }
 
-bool ReplaceFileSafely(const fs::path& target, std::string_view bytes, std::string* error) {
+bool ReplaceFileSafely(const fs::path& target, std::string_view bytes, std::string* error,
+                       const fs::path& temporary) {
     auto fail = [&](const std::string& why) {
         if (error)
             *error = why;
@@ -203,7 +204,19 @@ bool ReplaceFileSafely(const fs::path& target, std::string_view bytes, std::stri
         ::unlink(temp.c_str());
         return fail(why);
     };
+    if (!temporary.empty()) {
+        const fs::file_status left = fs::symlink_status(temporary, ec);
+        if (fs::is_directory(left))
+            return fail(SystemErrorText(EISDIR));
+        if (fs::exists(left) && ::unlink(temporary.c_str()) != 0)
+            return fail(SystemErrorText(errno));
+    }
     if (!RunStep(ReplaceStep::Create, [&] {
+            if (!temporary.empty()) {
+                temp = temporary;
+                fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+                return fd >= 0;
+            }
             // A name of our own; one left by a program that crashed is stepped over.
             for (int n = 0; n < 100 && fd < 0; ++n) {
                 temp = folder / ("." + real.filename().string() + "." + std::to_string(::getpid()) +

@@ -25,9 +25,10 @@ std::filesystem::path PathForWriting(const std::filesystem::path& folder,
 // link is followed, so the file it points to is replaced and the link kept. Only a regular file
 // is replaced; anything else in its place (a folder, a device, a pipe) is left alone.
 // On failure the old file is untouched, no temporary file is left and `error` says why, in
-// Italian.
+// Italian. `temporary` names the new file where a format fixes its name (in the same folder; a
+// file left there by an interrupted write is removed first); by default the name is our own.
 bool ReplaceFileSafely(const std::filesystem::path& target, std::string_view bytes,
-                       std::string* error = nullptr);
+                       std::string* error = nullptr, const std::filesystem::path& temporary = {});
 
 // The steps of a safe replace, so that tests can make one fail as a full or broken disk would.
 enum class ReplaceStep { Create, Write, Flush, Rename };

@@ -1,5 +1,7 @@
 #include "qt_platform.h"
 
+#include "platform/files.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFontDatabase>
@@ -7,10 +9,13 @@
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
 #include <QTranslator>
 
 #include <map>
+
+#include <unistd.h>
 
 namespace platform {
 
@@ -29,8 +34,32 @@ std::optional<QString> QtDialogs::input(const QString& prompt, const QString& ti
     return answer;
 }
 
+bool QtDialogs::confirm(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, title_, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    parent_);
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
+}
+
 bool QtDesktop::openUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
+}
+
+bool QtDesktop::startProgram(const QString& name) {
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return false;
+    // The programs were named with ".exe"; here they have no extension.
+    QString bare = name;
+    if (bare.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
+        bare.chop(4);
+    for (const QString& candidate : {name, bare}) {
+        const auto found = FindFileNoCase(folder_, candidate.toStdString());
+        if (!found || ::access(found->c_str(), X_OK) != 0)
+            continue;
+        return QProcess::startDetached(QString::fromStdString(found->string()), {},
+                                       QString::fromStdString(folder_.string()));
+    }
+    return false;
 }
 
 void CenterOnScreen(QWidget& window) {

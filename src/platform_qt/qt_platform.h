@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <filesystem>
+
 class QApplication;
 class QWidget;
 
@@ -18,6 +20,7 @@ public:
     void message(const QString& text) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& initial) override;
+    bool confirm(const QString& text) override;
 
 private:
     QString title_;
@@ -27,7 +30,13 @@ private:
 // Opens addresses through the desktop (never through a shell).
 class QtDesktop final : public Desktop {
 public:
+    explicit QtDesktop(std::filesystem::path programFolder = {})
+        : folder_(std::move(programFolder)) {}
     bool openUrl(const QUrl& url) override;
+    bool startProgram(const QString& name) override;
+
+private:
+    std::filesystem::path folder_;
 };
 
 // Puts a window, frame included, in the middle of the primary screen.

@@ -24,22 +24,40 @@ public:
         return answer;
     }
 
+    // Answers from `confirmAnswers`, OK when it is empty.
+    bool confirm(const QString& text) override {
+        questions.push_back(text);
+        if (confirmAnswers.empty())
+            return true;
+        const bool answer = confirmAnswers.front();
+        confirmAnswers.pop_front();
+        return answer;
+    }
+
     struct Prompt {
         QString prompt, title, initial;
     };
     QStringList messages;
     std::vector<Prompt> prompts;
     std::deque<std::optional<QString>> answers;
+    QStringList questions;
+    std::deque<bool> confirmAnswers;
 };
 
-// Notes the addresses it was asked to open.
+// Notes the addresses it was asked to open and the programs it was asked to start.
 class RecordingDesktop final : public platform::Desktop {
 public:
     bool openUrl(const QUrl& url) override {
         opened.push_back(url);
         return true;
     }
+    bool startProgram(const QString& name) override {
+        started.push_back(name);
+        return startSucceeds;
+    }
     std::vector<QUrl> opened;
+    QStringList started;
+    bool startSucceeds = true;
 };
 
 } // namespace fakes

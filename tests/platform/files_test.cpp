@@ -110,6 +110,23 @@ TEST_F(FolderTest, AFailureAtAnyStepKeepsTheOldFileWholeAndSaysWhyInItalian) {
     EXPECT_EQ(Read(file), "new");
 }
 
+TEST_F(FolderTest, ANamedNewFileReplacesOneLeftByAnInterruptedWrite) {
+    Write(dir / "ALESSICO.DAT", "old");
+    Write(dir / "ALESSICO.new", "half written");
+    ASSERT_TRUE(
+        platform::ReplaceFileSafely(dir / "ALESSICO.DAT", "new", nullptr, dir / "ALESSICO.new"));
+    EXPECT_EQ(Read(dir / "ALESSICO.DAT"), "new");
+    EXPECT_FALSE(fs::exists(dir / "ALESSICO.new"));
+
+    // Failing before the rename leaves the old file and no new one.
+    platform::ReplaceFaultForTesting fault(
+        [](platform::ReplaceStep step) { return step == platform::ReplaceStep::Rename; });
+    EXPECT_FALSE(
+        platform::ReplaceFileSafely(dir / "ALESSICO.DAT", "newer", nullptr, dir / "ALESSICO.new"));
+    EXPECT_EQ(Read(dir / "ALESSICO.DAT"), "new");
+    EXPECT_FALSE(fs::exists(dir / "ALESSICO.new"));
+}
+
 TEST_F(FolderTest, OnlyARegularFileIsReplaced) {
     fs::create_directories(dir / "taken");
     Write(dir / "taken" / "inside", "keep");

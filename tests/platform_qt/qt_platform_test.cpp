@@ -5,8 +5,13 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <filesystem>
+#include <fstream>
+#include <utility>
 
 TEST(QtPlatform, StandardButtonsSpeakItalian) {
     platform::InstallItalianTranslation(*qApp);
@@ -19,6 +24,39 @@ TEST(QtPlatform, FontClonesOrTheirFallback) {
     const bool wine = std::filesystem::exists("/usr/share/wine/fonts/tahoma.ttf");
     EXPECT_EQ(platform::ProgramFontFamily("Tahoma"), wine ? "Tahoma" : "DejaVu Sans");
     EXPECT_EQ(platform::ProgramFontFamily("No Such Face"), "DejaVu Sans");
+}
+
+TEST(QtPlatform, ConfirmAnswersTrueForOkOnly) {
+    platform::InstallItalianTranslation(*qApp);
+    platform::QtDialogs dialogs("Quirlano");
+    for (auto [button, expected] :
+         {std::pair{QMessageBox::Ok, true}, std::pair{QMessageBox::Cancel, false}}) {
+        QTimer::singleShot(0, [button = button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->windowTitle(), "Quirlano");
+            EXPECT_EQ(box->button(QMessageBox::Cancel)->text().remove('&'), "Annulla");
+            box->button(button)->click();
+        });
+        EXPECT_EQ(dialogs.confirm("Sicuro?"), expected);
+    }
+}
+
+TEST(QtPlatform, StartsOnlyExecutableProgramsOfTheProgramFolder) {
+    QTemporaryDir tmp;
+    const std::filesystem::path dir = tmp.path().toStdString();
+    const auto script = [&](const char* name, const char* marker) {
+        std::ofstream(dir / name) << "#!/bin/sh\ntouch '" << (dir / marker).string() << "'\n";
+    };
+    script("vocimbox", "started");
+    std::filesystem::permissions(dir / "vocimbox", std::filesystem::perms::owner_all);
+    script("plain", "plain-started");
+
+    platform::QtDesktop desktop(dir);
+    EXPECT_TRUE(desktop.startProgram("vOCIMBOX.exe"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(dir / "started"); }, 5000));
+    for (const char* name : {"Parla_Ulvario.exe", "plain", "../vocimbox", "", "sub/vocimbox"})
+        EXPECT_FALSE(desktop.startProgram(name)) << name;
 }
 
 int main(int argc, char** argv) {
