@@ -19,15 +19,19 @@ SmallTextFile ReadSmallTextFile(const std::filesystem::path& file, std::size_t l
     }
     if (bytes->find('\0') != std::string::npos)
         return result;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(QByteArrayView(bytes->data(), qsizetype(bytes->size())));
-    if (utf8.hasError())
-        text = FromCp1252(*bytes);
-    else if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
     result.status = SmallTextFile::Ok;
-    result.text = std::move(text);
+    result.text = DecodeText(*bytes);
     return result;
+}
+
+QString DecodeText(std::string_view bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (utf8.hasError())
+        return FromCp1252(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string_view>
 
 namespace platform {
 
@@ -15,6 +16,11 @@ struct SmallTextFile {
     } status = Unreadable;
     QString text;
 };
+
+// Text as the users' editors save it: UTF-8 when the bytes are valid UTF-8 (a byte-order mark
+// dropped), Windows-1252 otherwise, which every byte sequence is. Accented Windows-1252 text is
+// practically never valid UTF-8.
+QString DecodeText(std::string_view bytes);
 
 // Reads a text file of at most `limit` bytes. Text that is valid UTF-8 is read as UTF-8 (a
 // byte-order mark dropped); anything else as Windows-1252, which every byte sequence is.
