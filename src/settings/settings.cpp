@@ -153,7 +153,8 @@ ReadResult ReadSettings(const std::filesystem::path& folder, VocimboxSettings& s
     return result;
 }
 
-ReadResult ReadSettings(const std::filesystem::path& folder, QuirlanoSettings& s) {
+ReadResult ReadSettings(const std::filesystem::path& folder, QuirlanoSettings& s,
+                        bool* speedRead) {
     std::vector<Entry> entries;
     const ReadResult result = ReadEntries(folder,
                                           {Key::PatchSpeaker, Key::VelocitaSuono,
@@ -161,6 +162,8 @@ ReadResult ReadSettings(const std::filesystem::path& folder, QuirlanoSettings& s
                                           entries);
     if (result == ReadResult::Missing)
         s = QuirlanoSettings{};
+    if (speedRead)
+        *speedRead = false;
     for (const Entry& e : entries) {
         switch (e.key) {
         case Key::PatchSpeaker:
@@ -168,6 +171,8 @@ ReadResult ReadSettings(const std::filesystem::path& folder, QuirlanoSettings& s
             break;
         case Key::VelocitaSuono:
             s.speed = ClampSpeed(e.value);
+            if (speedRead)
+                *speedRead = true;
             break;
         case Key::LettereInglesi:
             s.englishLetters = e.value != 0;

@@ -43,8 +43,10 @@ enum class ReadResult {
 // Reads the settings file of `folder` (its name in any case) into `s`. A missing file
 // changes nothing for the talking program.
 ReadResult ReadSettings(const std::filesystem::path& folder, VocimboxSettings& s);
-// A missing file sets the alphabet game's defaults.
-ReadResult ReadSettings(const std::filesystem::path& folder, QuirlanoSettings& s);
+// A missing file sets the alphabet game's defaults. `speedRead` tells whether the file held a
+// speed, which the game then hands to the system voice too.
+ReadResult ReadSettings(const std::filesystem::path& folder, QuirlanoSettings& s,
+                        bool* speedRead = nullptr);
 
 // The file's bytes as the talking program writes them: three lines, CR LF.
 std::string FormatSettings(const VocimboxSettings& s);

@@ -67,7 +67,8 @@ protected:
 
 } // namespace
 
-Form1::Form1(Machine machine) : m_(std::move(machine)) {
+Form1::Form1(platform::Machine machine, std::function<void(QWidget*)> showInfo)
+    : m_(std::move(machine)), showInfo_(std::move(showInfo)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kTitle);
     for (int k = 0; k < 5; ++k) {
@@ -231,8 +232,8 @@ void Form1::BuildMenus() {
 
 void Form1::ShowInfo() {
     otherWindowShown_ = true;
-    if (m_.showInfo)
-        m_.showInfo(this);
+    if (showInfo_)
+        showInfo_(this);
     // Closing the dialog activates the window again, but not every desktop says so; before
     // the first showing there is nothing to activate yet.
     if (activatedOnce_ && otherWindowShown_ && !closing_)

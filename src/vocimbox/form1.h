@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/machine.h"
 #include "settings/settings.h"
 #include "speech/engine.h"
 
@@ -19,35 +20,19 @@ class QMenu;
 class QPushButton;
 class QScrollBar;
 
-namespace platform {
-class Clock;
-class Desktop;
-class Dialogs;
-class SoundOut;
-} // namespace platform
-
 namespace vocimbox {
 
 inline const QString kTitle = QStringLiteral("Vocimbo");
 inline const QString kGreeting = QStringLiteral("Ciao, sono io che parlo.");
 inline constexpr std::size_t kMaxTextFileBytes = 32000;
 
-// What the window talks to; the program passes the real ones, tests their fakes.
-struct Machine {
-    std::filesystem::path folder; // the program folder: voice and settings file
-    platform::SoundOut& sound;
-    platform::Clock& clock;
-    platform::Dialogs& dialogs;
-    platform::Desktop& desktop;
-    std::function<void(QWidget* parent)> showInfo; // the information dialog, modal
-};
-
 // The talking program's window: type a sentence, hear it, watch the mouth move.
 class Form1 : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit Form1(Machine machine);
+    // `showInfo` shows the information dialog, modal.
+    Form1(platform::Machine machine, std::function<void(QWidget* parent)> showInfo);
     ~Form1() override;
 
     // The start-up of the window, before it is shown. False when a recording of the voice is
@@ -79,7 +64,8 @@ private:
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& key,
                      std::function<void()> action);
 
-    Machine m_;
+    platform::Machine m_;
+    std::function<void(QWidget* parent)> showInfo_;
     std::optional<speech::Parlatore> voice_;
     bool activatedOnce_ = false;
     // Another window of the program (the information dialog) was shown: the next activation

@@ -3,7 +3,9 @@
 #include "vocimbox/info_dialog.h"
 
 #include "fakes/recording_sound_out.h"
+#include "fakes/recording_voice.h"
 #include "fakes/scripted_dialogs.h"
+#include "fakes/scripted_random.h"
 #include "fakes/virtual_clock.h"
 #include "platform/files.h"
 
@@ -57,9 +59,13 @@ protected:
     ScriptedSound sound{clock};
     fakes::ScriptedDialogs dialogs;
     fakes::RecordingDesktop desktop;
+    fakes::RecordingVoice voice;
+    fakes::ScriptedRandom random;
     int infoShown = 0;
     std::function<void(QWidget*)> showInfo = [this](QWidget*) { ++infoShown; };
     std::unique_ptr<Form1> w;
+
+    platform::Machine Machine() { return {folder, sound, clock, dialogs, desktop, voice, random}; }
 
     void SetUp() override { fs::copy(fs::path(PROGRAM_DIR) / "wav", folder / "wav"); }
     void TearDown() override {
@@ -69,8 +75,7 @@ protected:
 
     // Starts the window as the program does, up to its first activation (the greeting).
     void Start() {
-        w = std::make_unique<Form1>(vocimbox::Machine{folder, sound, clock, dialogs, desktop,
-                                                      [this](QWidget* p) { showInfo(p); }});
+        w = std::make_unique<Form1>(Machine(), [this](QWidget* p) { showInfo(p); });
         ASSERT_TRUE(w->Load());
         w->show();
         w->activateWindow();
@@ -320,7 +325,7 @@ TEST_F(Form1Test, ExitMidSentenceEndsAtOnce) {
 
 TEST_F(Form1Test, MissingRecordingEndsTheStartUpWithAMessage) {
     fs::remove(folder / "wav" / "uu.wav");
-    w = std::make_unique<Form1>(vocimbox::Machine{folder, sound, clock, dialogs, desktop, nullptr});
+    w = std::make_unique<Form1>(Machine(), nullptr);
     EXPECT_FALSE(w->Load());
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains("wav\\UU.WAV")) << dialogs.messages[0].toStdString();

@@ -1,0 +1,48 @@
+#include "program.h"
+
+#include "speech/durations.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace app {
+
+namespace {
+
+std::filesystem::path StartIn(QApplication& app, const QString& name) {
+    QApplication::setApplicationName(name);
+    platform::InstallItalianTranslation(app);
+    // Everything a program reads and writes lies in its own folder.
+    const QString folder = QCoreApplication::applicationDirPath();
+    QDir::setCurrent(folder);
+    return folder.toStdString();
+}
+
+} // namespace
+
+platform::SystemVoice* LazyVoice::voice() {
+    if (!voice_ && make_)
+        voice_ = make_();
+    return voice_.get();
+}
+
+bool LazyVoice::speak(const QString& text) {
+    auto* v = voice();
+    return v && v->speak(text);
+}
+
+void LazyVoice::setSpeed(int wordsPerMinute) {
+    if (auto* v = voice())
+        v->setSpeed(wordsPerMinute);
+}
+
+Program::Program(QApplication& app, const QString& name, const QString& title,
+                 LazyVoice::Factory makeVoice)
+    : folder_(StartIn(app, name)), sound_(speech::VoiceFormat(folder_)), dialogs_(title),
+      desktop_(folder_), voice_(std::move(makeVoice)) {}
+
+platform::Machine Program::machine() {
+    return {folder_, sound_, clock_, dialogs_, desktop_, voice_, random_};
+}
+
+} // namespace app

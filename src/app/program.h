@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/machine.h"
+#include "platform/random.h"
+#include "platform/sdl_sound_out.h"
+#include "platform/system_voice.h"
+#include "platform_qt/qt_platform.h"
+
+#include <functional>
+#include <memory>
+
+class QApplication;
+class QWidget;
+
+namespace app {
+
+// Makes the system voice when it is first needed, so a program that never speaks with it opens
+// no second sound stream.
+class LazyVoice final : public platform::SystemVoice {
+public:
+    using Factory = std::function<std::unique_ptr<platform::SystemVoice>()>;
+    explicit LazyVoice(Factory make) : make_(std::move(make)) {}
+    bool speak(const QString& text) override;
+    void setSpeed(int wordsPerMinute) override;
+
+private:
+    platform::SystemVoice* voice();
+
+    Factory make_;
+    std::unique_ptr<platform::SystemVoice> voice_;
+};
+
+// A program's start: Italian standard buttons, its own folder made current, and the real
+// adapters of every port, made once here and lent to the windows.
+class Program {
+public:
+    Program(QApplication& app, const QString& name, const QString& title,
+            LazyVoice::Factory makeVoice);
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    platform::Machine machine();
+    // Message boxes then belong to `window`.
+    void setMainWindow(QWidget* window) { dialogs_.setParent(window); }
+
+private:
+    std::filesystem::path folder_;
+    platform::SdlSoundOut sound_;
+    platform::SteadyClock clock_;
+    platform::QtDialogs dialogs_;
+    platform::QtDesktop desktop_;
+    LazyVoice voice_;
+    platform::SystemRandom random_;
+};
+
+} // namespace app
