@@ -6,10 +6,9 @@ namespace platform {
 
 void SystemRandom::reseed() {
     // The clock alone repeats within its tick; the device's entropy keeps two quick reseeds apart.
-    std::random_device device;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::seed_seq seed{std::uint64_t(now), std::uint64_t(device()), std::uint64_t(device())};
-    engine_.seed(seed);
+    const auto now = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::uint64_t entropy = std::uint64_t(device_()) << 32 | device_();
+    engine_.seed(now * 0x9E3779B97F4A7C15ull ^ entropy);
 }
 
 double SystemRandom::uniform() {

@@ -21,6 +21,7 @@ public:
     double uniform() override;
 
 private:
+    std::random_device device_; // opened once: it costs more than a draw
     std::mt19937_64 engine_;
 };
 
