@@ -1,0 +1,365 @@
+// alessico: looks into, checks and fills the word game's dictionary file ALESSICO.DAT.
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/text_file.h"
+#include "quirlano/dictionary/dictionary.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace quirlano;
+
+namespace {
+
+const char* const kHelp =
+    R"(Uso: alessico [--file FILE] COMANDO [ARGOMENTO]
+
+alessico legge, controlla e riempie il dizionario del gioco delle parole di
+quirlano, il file ALESSICO.DAT della cartella del programma (quella di
+alessico), con il nome scritto in maiuscole o minuscole.
+
+Comandi:
+  stats                  quante parole ci sono per ogni lunghezza
+  list [LUNGHEZZA]       le parole di quella lunghezza (da 3 a 15), una per
+                         riga; senza lunghezza tutte, dalle più corte
+  export                 tutte le parole da 3 a 10 lettere, una per riga:
+                         quelle che il dizionario tiene quando è riscritto
+  import PAROLE.txt      aggiunge le parole del file, una per riga (UTF-8 o
+                         Windows-1252); crea il dizionario se non c'è
+  check                  controlla che l'indice delle sezioni vada d'accordo
+                         con il file e dice che cosa non va
+
+Opzioni:
+  --file FILE            lavora sul file FILE invece che su ALESSICO.DAT
+  -h, --help             mostra questo aiuto
+
+import mette le minuscole in maiuscolo e tiene le parole da 3 a 10 lettere
+fatte solo delle lettere dalla A alla Z. Scarta, dicendolo, le parole con
+altri caratteri (lettere accentate, cifre, spazi), quelle di altre lunghezze
+e quelle ripetute o già presenti. Le parole già nel dizionario restano nel
+loro ordine e le nuove vengono dopo. Il file è riscritto in modo sicuro: se
+qualcosa va storto resta il dizionario di prima.
+
+Le parole sono scritte in UTF-8. Esce con 0 se tutto va bene, 1 se il file non
+si trova, non si legge o non si scrive, o se check trova errori, 2 se gli
+argomenti sono sbagliati.
+)";
+
+struct Options {
+    QString command;
+    QStringList arguments;
+    std::optional<fs::path> file;
+};
+
+int Usage(const std::string& message) {
+    std::fprintf(stderr, "alessico: %s\nProva 'alessico --help'.\n", message.c_str());
+    return 2;
+}
+
+int Failure(const QString& message) {
+    std::fprintf(stderr, "alessico: %s\n", message.toUtf8().constData());
+    return 1;
+}
+
+void Warn(const QString& message) {
+    std::fprintf(stderr, "alessico: %s\n", message.toUtf8().constData());
+}
+
+void Print(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+}
+
+QString FromPath(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+// The rewrite's messages, written where a command-line user sees them.
+class StderrDialogs final : public platform::Dialogs {
+public:
+    void message(const QString& text) override { Warn(text); }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    bool confirm(const QString&) override { return false; }
+};
+
+// Returns an error message, or empty when the arguments are good.
+std::string Parse(const QStringList& args, Options& o) {
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == "--file") {
+            if (i + 1 >= args.size() || args[i + 1].isEmpty())
+                return "--file vuole il nome di un file";
+            o.file = fs::path(args[++i].toStdString());
+        } else if (a.startsWith("--") || (a.startsWith('-') && a.size() > 1)) {
+            return "opzione sconosciuta: " + a.toStdString();
+        } else if (o.command.isEmpty()) {
+            o.command = a;
+        } else {
+            o.arguments << a;
+        }
+    }
+    const qsizetype n = o.arguments.size();
+    if (o.command.isEmpty())
+        return "manca il comando";
+    if (o.command == "stats" || o.command == "export" || o.command == "check") {
+        if (n > 0)
+            return o.command.toStdString() + " non vuole argomenti";
+    } else if (o.command == "list") {
+        if (n > 1)
+            return "list vuole al più una lunghezza";
+        bool ok = true;
+        const int length = n == 1 ? o.arguments[0].toInt(&ok) : kFirstLength;
+        if (!ok || !SectionTable::HasLength(length))
+            return "la lunghezza va da 3 a 15";
+    } else if (o.command == "import") {
+        if (n != 1)
+            return "import vuole un file di parole";
+    } else {
+        return "comando sconosciuto: " + o.command.toStdString();
+    }
+    return {};
+}
+
+// The dictionary file and the temporary file of its rewrite.
+struct Target {
+    fs::path file;
+    fs::path temporary;
+};
+
+Target Locate(const Options& o) {
+    if (!o.file) {
+        const fs::path folder = QCoreApplication::applicationDirPath().toStdString();
+        return {platform::PathForWriting(folder, kDictionaryFile),
+                platform::PathForWriting(folder, kNewDictionaryFile)};
+    }
+    const fs::path& file = *o.file;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    // A file of another name gets a temporary file named after it, not the game's.
+    const bool usual =
+        QString::fromStdString(file.filename().string())
+            .compare(QString::fromUtf8(kDictionaryFile.data(), qsizetype(kDictionaryFile.size())),
+                     Qt::CaseInsensitive) == 0;
+    return {file, usual ? platform::PathForWriting(folder, kNewDictionaryFile) : fs::path()};
+}
+
+bool Exists(const fs::path& file) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(file, ec));
+}
+
+// Loads the directory, or says why it cannot.
+std::optional<SectionTable> Open(const fs::path& file) {
+    std::error_code ec;
+    SectionTable table;
+    if (!Exists(file)) {
+        Warn(QStringLiteral("non trovo il file di vocabolario %1").arg(FromPath(file)));
+        return std::nullopt;
+    }
+    if (!fs::is_regular_file(file, ec) || !LoadSectionTableFromFile(file, table)) {
+        Warn(QStringLiteral("non riesco a leggere il file di vocabolario %1").arg(FromPath(file)));
+        return std::nullopt;
+    }
+    return table;
+}
+
+QString Words(int64_t n) {
+    return QString::number(n) + (n == 1 ? " parola" : " parole");
+}
+
+void NoteUndrawnWords(const SectionTable& table, int length, bool onStdout) {
+    if (table[length].count <= kMaxDrawnWord)
+        return;
+    const QString note = QStringLiteral("attenzione: le parole di %1 lettere sono %2, ma il gioco "
+                                        "estrae solo le prime %3")
+                             .arg(length)
+                             .arg(table[length].count)
+                             .arg(kMaxDrawnWord);
+    if (onStdout)
+        Print(note + '\n');
+    else
+        Warn(note);
+}
+
+int Stats(const fs::path& file) {
+    const auto table = Open(file);
+    if (!table)
+        return 1;
+    int64_t total = 0;
+    for (int length = kFirstLength; length <= kLastLength; ++length) {
+        const int count = (*table)[length].count;
+        total += count;
+        if (length <= kLastListLength || count > 0)
+            Print(QStringLiteral("%1 lettere: %2\n").arg(length, 2).arg(Words(count)));
+    }
+    Print(QStringLiteral("totale: %1\n").arg(Words(total)));
+    for (int length = kFirstLength; length <= kLastLength; ++length)
+        NoteUndrawnWords(*table, length, true);
+    return 0;
+}
+
+int List(const fs::path& file, int first, int last) {
+    const auto table = Open(file);
+    if (!table)
+        return 1;
+    for (int length = first; length <= last; ++length) {
+        QString text;
+        for (const QString& word : ReadSectionFromFile(file, *table, length))
+            text += word + '\n';
+        Print(text);
+    }
+    return 0;
+}
+
+int Check(const fs::path& file) {
+    const auto table = Open(file);
+    if (!table)
+        return 1;
+    const auto problems = CheckDictionaryFile(file);
+    const QString name = QString::fromStdString(file.filename().string());
+    for (const std::string& problem : problems)
+        Print(name + ": " + QString::fromStdString(problem) + '\n');
+    if (!problems.empty())
+        return 1;
+    int64_t total = 0;
+    for (int length = kFirstLength; length <= kLastLength; ++length)
+        total += (*table)[length].count;
+    Print(QStringLiteral("%1: il dizionario è in ordine (%2)\n").arg(name, Words(total)));
+    for (int length = kFirstLength; length <= kLastLength; ++length)
+        NoteUndrawnWords(*table, length, true);
+    return 0;
+}
+
+bool IsPlainWord(const QString& word) {
+    for (QChar c : word) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    }
+    return true;
+}
+
+// Adds the file's words to the dictionary and rewrites it.
+int Import(const Target& target, const fs::path& wordsFile) {
+    constexpr std::size_t kMaxWordsFile = 16u << 20;
+    const platform::SmallTextFile input = platform::ReadSmallTextFile(wordsFile, kMaxWordsFile);
+    if (input.status == platform::SmallTextFile::TooLong)
+        return Failure(
+            QStringLiteral("il file di parole %1 è più grande di 16 MiB").arg(FromPath(wordsFile)));
+    if (input.status != platform::SmallTextFile::Ok)
+        return Failure(QStringLiteral("non riesco a leggere il file di parole %1 (manca, non si "
+                                      "apre o non è un file di testo)")
+                           .arg(FromPath(wordsFile)));
+
+    WordLists lists;
+    QSet<QString> present;
+    const bool existed = Exists(target.file);
+    if (existed) {
+        const auto table = Open(target.file);
+        if (!table)
+            return 1;
+        for (int length = kFirstListLength; length <= kLastListLength; ++length) {
+            for (const QString& word : ReadSectionFromFile(target.file, *table, length)) {
+                lists[std::size_t(length - kFirstListLength)] << word;
+                present.insert(word);
+            }
+        }
+        int64_t longer = 0;
+        for (int length = kLastListLength + 1; length <= kLastLength; ++length)
+            longer += (*table)[length].count;
+        if (longer > 0)
+            Warn(QStringLiteral("attenzione: le %1 da 11 a 15 lettere del dizionario non "
+                                "vengono riscritte")
+                     .arg(Words(longer)));
+    }
+
+    QHash<QString, qsizetype> added; // word -> line
+    qsizetype skipped = 0;
+    const QStringList lines = input.text.split(QRegularExpression("\r\n|\r|\n"));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString word = lines[i].trimmed();
+        if (word.isEmpty())
+            continue;
+        const QString where = QStringLiteral("riga %1, «%2»: ").arg(i + 1).arg(word);
+        std::optional<QString> why;
+        const QString upper = word.toUpper();
+        if (!IsPlainWord(word))
+            why = "contiene caratteri diversi dalle lettere dalla A alla Z";
+        else if (upper.size() < kFirstListLength || upper.size() > kLastListLength)
+            why = QStringLiteral("ha %1 lettere, ma il dizionario tiene parole da %2 a %3 lettere")
+                      .arg(upper.size())
+                      .arg(kFirstListLength)
+                      .arg(kLastListLength);
+        else if (present.contains(upper))
+            why = "è già nel dizionario";
+        else if (added.contains(upper))
+            why = QStringLiteral("ripetuta (è già alla riga %1)").arg(added[upper] + 1);
+        if (why) {
+            Warn(where + *why + ", scartata");
+            ++skipped;
+            continue;
+        }
+        added.insert(upper, i);
+        lists[std::size_t(upper.size() - kFirstListLength)] << upper;
+    }
+
+    if (existed && added.isEmpty()) {
+        Print(QStringLiteral("Nessuna parola nuova (scartate: %1): il dizionario non cambia.\n")
+                  .arg(skipped));
+        return 0;
+    }
+    WriteProgress quiet;
+    SectionTable table;
+    StderrDialogs dialogs;
+    if (WriteDictionaryFile(target.file, target.temporary, lists, quiet, table, dialogs) !=
+        WriteResult::Written)
+        return 1;
+    int64_t total = 0;
+    for (int length = kFirstListLength; length <= kLastListLength; ++length) {
+        total += table[length].count;
+        NoteUndrawnWords(table, length, false);
+    }
+    Print(QStringLiteral("Parole aggiunte: %1, scartate: %2; il dizionario ne ha ora %3.\n")
+              .arg(added.size())
+              .arg(skipped)
+              .arg(total));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.contains("--help") || args.contains("-h")) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    Options o;
+    if (const std::string error = Parse(args, o); !error.empty())
+        return Usage(error);
+    const Target target = Locate(o);
+
+    if (o.command == "stats")
+        return Stats(target.file);
+    if (o.command == "list") {
+        if (o.arguments.isEmpty())
+            return List(target.file, kFirstLength, kLastLength);
+        const int length = o.arguments[0].toInt();
+        return List(target.file, length, length);
+    }
+    if (o.command == "export")
+        return List(target.file, kFirstListLength, kLastListLength);
+    if (o.command == "check")
+        return Check(target.file);
+    return Import(target, o.arguments[0].toStdString());
+}

@@ -1,0 +1,374 @@
+#include "dictionary.h"
+
+#include "platform/cp1252.h"
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+namespace fs = std::filesystem;
+
+namespace quirlano {
+
+namespace {
+
+constexpr std::string_view kTitle =
+    "Vocabolario della lingua italiana per parole crociate e giochi di lettere";
+constexpr std::string_view kNotice = " - Elenco di parole scritto da quirlano, il gioco "
+                                     "dell'alfabeto per i bambini. Non modificare a mano.";
+static_assert(kTitle.size() == 73);
+static_assert(kTitle.size() + kNotice.size() <= std::size_t(kHeaderLength));
+
+// The directory ends at position 408; the readers look at nothing beyond it.
+constexpr std::size_t kDirectoryEnd = 408;
+
+constexpr std::size_t StartField(int length) {
+    return std::size_t(kDirectoryPosition - 1 + 16 * (length - kFirstLength));
+}
+constexpr std::size_t EndField(int length) {
+    return StartField(length) + kFieldWidth;
+}
+
+// A directory field: leading blanks skipped, then digits up to the first other character; zero
+// bytes or blanks are 0. Eight characters keep it below 10^8, so it fits 32 bits.
+int64_t FieldValue(std::string_view field) {
+    std::size_t i = 0;
+    while (i < field.size() && field[i] == ' ')
+        ++i;
+    int64_t value = 0;
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
+        value = value * 10 + (field[i] - '0');
+    return value;
+}
+
+// " 440" right-aligned into the field, as the readers expect it.
+void PutField(std::string& bytes, std::size_t offset, int64_t position) {
+    std::string text = " " + std::to_string(position);
+    text.insert(0, std::size_t(kFieldWidth) - text.size(), ' ');
+    bytes.replace(offset, std::size_t(kFieldWidth), text);
+}
+
+// A dictionary file opened for positioned reads; only a regular file is opened.
+class WordFile {
+public:
+    explicit WordFile(const fs::path& path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        size_ = fd_ >= 0 ? int64_t(st.st_size) : 0;
+    }
+    ~WordFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    WordFile(const WordFile&) = delete;
+    WordFile& operator=(const WordFile&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    int64_t size() const { return size_; }
+
+    // All `n` bytes at file offset `offset`, or false: a short read is a failure.
+    bool readAt(int64_t offset, char* buffer, std::size_t n) const {
+        if (fd_ < 0 || offset < 0 || offset + int64_t(n) > size_)
+            return false;
+        while (n > 0) {
+            const ssize_t got = ::pread(fd_, buffer, n, off_t(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            buffer += got;
+            offset += got;
+            n -= std::size_t(got);
+        }
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+    int64_t size_ = 0;
+};
+
+std::optional<QString> ReadOne(const WordFile& file, const SectionTable& table, int length,
+                               int64_t k) {
+    if (!SectionTable::HasLength(length))
+        return std::nullopt;
+    const Section s = table[length];
+    if (s.start < 1 || k < 1 || k > s.count)
+        return std::nullopt;
+    const int64_t position = int64_t(s.start) + int64_t(length) * (k - 1);
+    char buffer[kLastLength];
+    if (!file.readAt(position - 1, buffer, std::size_t(length)))
+        return std::nullopt;
+    return platform::FromCp1252(std::string_view(buffer, std::size_t(length)));
+}
+
+} // namespace
+
+bool LoadSectionTableFromFile(const fs::path& file, SectionTable& table) {
+    table.clear();
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+        return false;
+    auto bytes = platform::ReadFilePrefix(file, kDirectoryEnd);
+    if (!bytes)
+        return false;
+    bytes->resize(kDirectoryEnd, '\0');
+    const std::string_view directory = *bytes;
+    for (int length = kFirstLength; length <= kLastLength; ++length) {
+        const int64_t start = FieldValue(directory.substr(StartField(length), kFieldWidth));
+        const int64_t end = FieldValue(directory.substr(EndField(length), kFieldWidth));
+        // An end before the start means no words, not a negative number of them.
+        table[length] = {int32_t(start), int32_t(std::max<int64_t>(0, (end - start) / length))};
+    }
+    return true;
+}
+
+bool LoadSectionTable(const fs::path& folder, SectionTable& table) {
+    const auto file = platform::FindFileNoCase(folder, kDictionaryFile);
+    if (!file) {
+        table.clear();
+        return false;
+    }
+    return LoadSectionTableFromFile(*file, table);
+}
+
+std::optional<QString> ReadWordFromFile(const fs::path& file, const SectionTable& table, int length,
+                                        int k) {
+    const WordFile words(file);
+    return ReadOne(words, table, length, k);
+}
+
+std::optional<QString> ReadWord(const fs::path& folder, const SectionTable& table, int length,
+                                int k) {
+    const auto file = platform::FindFileNoCase(folder, kDictionaryFile);
+    if (!file)
+        return std::nullopt;
+    return ReadWordFromFile(*file, table, length, k);
+}
+
+std::vector<QString> ReadSectionFromFile(const fs::path& file, const SectionTable& table,
+                                         int length) {
+    if (!SectionTable::HasLength(length))
+        return {};
+    const Section s = table[length];
+    if (s.start < 1 || s.count < 1)
+        return {};
+    const WordFile words(file);
+    const int64_t offset = int64_t(s.start) - 1;
+    if (!words.ok() || offset >= words.size())
+        return {};
+    // What the file holds whole, so that a lying directory allocates nothing beyond it.
+    const int64_t n = std::min<int64_t>(s.count, (words.size() - offset) / length);
+    std::string bytes(std::size_t(n * length), '\0');
+    if (!words.readAt(offset, bytes.data(), bytes.size()))
+        return {};
+    const QString text = platform::FromCp1252(bytes);
+    std::vector<QString> result;
+    result.reserve(std::size_t(n));
+    for (int64_t i = 0; i < n; ++i)
+        result.push_back(text.mid(qsizetype(i * length), length));
+    return result;
+}
+
+std::vector<QString> ReadSection(const fs::path& folder, const SectionTable& table, int length) {
+    const auto file = platform::FindFileNoCase(folder, kDictionaryFile);
+    if (!file)
+        return {};
+    return ReadSectionFromFile(*file, table, length);
+}
+
+std::optional<QString> ReadRandomWord(const fs::path& folder, const SectionTable& table, int length,
+                                      platform::Random& random, platform::Dialogs& dialogs) {
+    const auto file = platform::FindFileNoCase(folder, kDictionaryFile);
+    if (!file) {
+        dialogs.message(
+            QStringLiteral("Errore 0002: Non trovato file di vocabolario aLESSICO.DAT"));
+        return std::nullopt;
+    }
+    const WordFile words(*file);
+    if (!words.ok())
+        return std::nullopt;
+    random.reseed();
+    if (!SectionTable::HasLength(length))
+        return std::nullopt;
+    const double k = std::floor(random.uniform() * table[length].count + 1);
+    // The game holds the word number in 16 bits.
+    if (!(k >= 1 && k <= kMaxDrawnWord))
+        return std::nullopt;
+    return ReadOne(words, table, length, int64_t(k));
+}
+
+std::string_view HeaderText() {
+    static const std::string header = [] {
+        std::string text(kTitle);
+        text += kNotice;
+        text.resize(std::size_t(kHeaderLength), ' ');
+        return text;
+    }();
+    return header;
+}
+
+std::string FormatDictionary(const WordLists& lists, WriteProgress* progress) {
+    WriteProgress none;
+    WriteProgress& notify = progress ? *progress : none;
+    // Header, a zero byte, the directory and the zero fill up to the first word.
+    std::string bytes(std::size_t(kFirstWordPosition - 1), '\0');
+    bytes.replace(0, std::size_t(kHeaderLength), HeaderText());
+    notify.writingStarted();
+    for (int length = kFirstListLength; length <= kLastListLength; ++length)
+        notify.sectionCleared(length);
+
+    int64_t position = kFirstWordPosition;
+    for (int length = kFirstListLength; length <= kLastListLength; ++length) {
+        const QStringList& list = lists[std::size_t(length - kFirstListLength)];
+        const int total = int(std::min<qsizetype>(list.size(), INT32_MAX));
+        notify.sectionBegins(length);
+        bool any = false;
+        for (int j = 0; j < total; ++j) {
+            const QString& entry = list[j];
+            if (entry.size() != length)
+                continue;
+            bool lossless = false;
+            const std::string word = platform::ToCp1252(entry, '?', &lossless);
+            // A character beyond 16 bits counts twice in the list but is one '?' here.
+            if (word.size() != std::size_t(length))
+                continue;
+            if (position + length >= kPositionLimit)
+                return {};
+            if (!any)
+                PutField(bytes, StartField(length), position);
+            any = true;
+            if (j % 200 == 0)
+                notify.progress(j, total);
+            bytes += word;
+            position += length;
+        }
+        if (any)
+            PutField(bytes, EndField(length), position);
+        notify.sectionDone(length, total);
+    }
+    if (bytes.size() < std::size_t(kMinFileLength))
+        bytes.resize(std::size_t(kMinFileLength), '\0');
+    return bytes;
+}
+
+WriteResult WriteDictionaryFile(const fs::path& file, const fs::path& temporary,
+                                const WordLists& lists, WriteProgress& progress,
+                                SectionTable& table, platform::Dialogs& dialogs) {
+    const std::string bytes = FormatDictionary(lists, &progress);
+    if (bytes.empty()) {
+        dialogs.message(QStringLiteral(
+            "Il dizionario non è stato riscritto: le parole sono troppe per il file di "
+            "vocabolario ALESSICO.DAT, che è rimasto com'era."));
+        return WriteResult::Failed;
+    }
+    std::string error;
+    if (!platform::ReplaceFileSafely(file, bytes, &error, temporary)) {
+        dialogs.message(
+            QStringLiteral("Non è stato possibile riscrivere il dizionario (%1): il file di "
+                           "vocabolario ALESSICO.DAT è rimasto com'era.")
+                .arg(QString::fromStdString(error)));
+        return WriteResult::Failed;
+    }
+    progress.written();
+    if (!LoadSectionTableFromFile(file, table)) {
+        dialogs.message(
+            QStringLiteral("Errore fatale! non trovato file di vocabolario: ALESSICO.DAT"));
+        return WriteResult::Fatal;
+    }
+    return WriteResult::Written;
+}
+
+WriteResult WriteDictionary(const fs::path& folder, const WordLists& lists, WriteProgress& progress,
+                            SectionTable& table, platform::Dialogs& dialogs) {
+    // One file whatever the case of its name, and the temporary one likewise.
+    return WriteDictionaryFile(platform::PathForWriting(folder, kDictionaryFile),
+                               platform::PathForWriting(folder, kNewDictionaryFile), lists,
+                               progress, table, dialogs);
+}
+
+namespace {
+
+enum class FieldKind { Empty, Number, Garbage };
+
+FieldKind KindOf(std::string_view field) {
+    if (field.find_first_not_of(std::string_view("\0 ", 2)) == std::string_view::npos)
+        return FieldKind::Empty;
+    const std::size_t digits = field.find_first_not_of(' ');
+    if (field.substr(digits).find_first_not_of("0123456789") == std::string_view::npos)
+        return FieldKind::Number;
+    return FieldKind::Garbage;
+}
+
+std::string Num(int64_t n) {
+    return std::to_string(n);
+}
+
+} // namespace
+
+std::vector<std::string> CheckDictionaryFile(const fs::path& file) {
+    std::vector<std::string> problems;
+    const WordFile words(file);
+    if (!words.ok())
+        return {"il file non si può leggere o non è un file normale"};
+    std::string directory(kDirectoryEnd, '\0');
+    const std::size_t have = std::size_t(std::min<int64_t>(words.size(), kDirectoryEnd));
+    if (!words.readAt(0, directory.data(), have))
+        return {"il file non si può leggere"};
+    if (have < kDirectoryEnd)
+        problems.push_back("il file è lungo " + Num(words.size()) +
+                           " byte: troppo corto per contenere l'indice delle sezioni (" +
+                           Num(int64_t(kDirectoryEnd)) + " byte)");
+
+    int64_t expected = kFirstWordPosition;
+    for (int length = kFirstLength; length <= kLastLength; ++length) {
+        const std::string where = std::to_string(length) + " lettere: ";
+        const std::string_view startText =
+            std::string_view(directory).substr(StartField(length), kFieldWidth);
+        const std::string_view endText =
+            std::string_view(directory).substr(EndField(length), kFieldWidth);
+        const FieldKind startKind = KindOf(startText), endKind = KindOf(endText);
+        if (startKind == FieldKind::Garbage)
+            problems.push_back(where + "il campo di inizio non è un numero allineato a destra");
+        if (endKind == FieldKind::Garbage)
+            problems.push_back(where + "il campo di fine non è un numero allineato a destra");
+        if (startKind == FieldKind::Garbage || endKind == FieldKind::Garbage)
+            continue;
+        if (startKind == FieldKind::Empty && endKind == FieldKind::Empty)
+            continue;
+        if (startKind == FieldKind::Empty || endKind == FieldKind::Empty) {
+            problems.push_back(where + (startKind == FieldKind::Empty
+                                            ? "l'indice ha la fine ma non l'inizio"
+                                            : "l'indice ha l'inizio ma non la fine"));
+            continue;
+        }
+        const int64_t start = FieldValue(startText), end = FieldValue(endText);
+        if (start != expected)
+            problems.push_back(
+                where + "la sezione comincia alla posizione " + Num(start) + " invece che alla " +
+                Num(expected) +
+                (expected == kFirstWordPosition ? "" : ", dove finisce la sezione precedente"));
+        if (end <= start)
+            problems.push_back(where + "la fine (" + Num(end) + ") non viene dopo l'inizio (" +
+                               Num(start) + ")");
+        else if ((end - start) % length != 0)
+            problems.push_back(where + "la sezione è lunga " + Num(end - start) +
+                               " byte, che non sono un multiplo di " + Num(length));
+        if (end - 1 > words.size())
+            problems.push_back(where + "la sezione finisce alla posizione " + Num(end) +
+                               ", oltre la fine del file (" + Num(words.size()) + " byte)");
+        expected = end;
+    }
+    return problems;
+}
+
+} // namespace quirlano

@@ -1,0 +1,44 @@
+#include "quirlano1.h"
+
+#include "platform/dialogs.h"
+#include "platform/system_voice.h"
+#include "speech/engine.h"
+
+namespace quirlano {
+
+void GameVoice::ReadSettings() {
+    bool speedRead = false;
+    settings::ReadSettings(m_.folder, data_.settings, &speedRead);
+    if (speedRead)
+        m_.voice.setSpeed(data_.settings.speed);
+}
+
+LetterTableLoad GameVoice::LoadLetterTable() {
+    return quirlano::LoadLetterTable(m_.folder, data_.letters, m_.dialogs);
+}
+
+Spoken GameVoice::GameSpeak(QString& text) {
+    ReadSettings();
+    if (LoadLetterTable() == LetterTableLoad::Fatal)
+        return Spoken::Fatal;
+    text = text.toLower();
+    if (data_.systemVoice) {
+        // Not remembered: the next text tries the voice again.
+        if (!m_.voice.speak(text))
+            m_.dialogs.message(kVoiceBusy);
+        return Spoken::Done;
+    }
+    const settings::QuirlanoSettings& s = data_.settings;
+    parlatore_.SpeakUnits(text, speech::FixedParams(s.speed, s.patchOn(), s.romagnaOn()));
+    return Spoken::Done;
+}
+
+bool GameVoice::ReadRandomWord(int length) {
+    auto word = quirlano::ReadRandomWord(m_.folder, data_.sections, length, m_.random, m_.dialogs);
+    if (!word)
+        return false;
+    data_.currentWord = std::move(*word);
+    return true;
+}
+
+} // namespace quirlano

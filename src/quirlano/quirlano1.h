@@ -1,0 +1,79 @@
+#pragma once
+
+#include "quirlano/dictionary/dictionary.h"
+#include "quirlano/letters/letter_table.h"
+#include "settings/settings.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+
+namespace platform {
+class Dialogs;
+class Random;
+class SystemVoice;
+} // namespace platform
+
+namespace speech {
+class Parlatore;
+}
+
+namespace quirlano {
+
+// The program-wide data of the alphabet game, shared by its windows.
+struct QUIRLANO1 {
+    LetterTable letters;
+    SectionTable sections;
+    // The word of the word game; empty until the first draw.
+    QString currentWord;
+    // Speed, speaker patch and Romagna E as the settings file last gave them, and the two check
+    // marks it sets: englishLetters is menuxy's, adultNames MenuESSE's.
+    settings::QuirlanoSettings settings;
+    // MenuMic's check mark: speak with the system voice. On at every start; never stored.
+    bool systemVoice = true;
+};
+
+// What GameSpeak and the game's file routines talk to.
+struct GameMachine {
+    std::filesystem::path folder;
+    platform::Dialogs& dialogs;
+    platform::SystemVoice& voice;
+    platform::Random& random;
+};
+
+enum class Spoken {
+    Done,  // spoken, or handed to the system voice, or refused by it with its message shown
+    Fatal, // the letter table was missing and could not be written: the program must end
+};
+
+// The alphabet game's single way of speaking a text. Before every text it reads the settings
+// file and the letter table again, so changes made meanwhile in vocimbox or in the table take
+// effect at once; it lower-cases `text` in place. With the system voice it returns as soon as
+// the voice has the text; with the parlatore when the last unit has been spoken, handling no
+// window events in between.
+class GameVoice {
+public:
+    GameVoice(QUIRLANO1& data, GameMachine machine, speech::Parlatore& parlatore)
+        : data_(data), m_(std::move(machine)), parlatore_(parlatore) {}
+
+    Spoken GameSpeak(QString& text);
+
+    // The settings file into data.settings; a speed found there goes to the system voice too.
+    void ReadSettings();
+    // The letter table into data.letters. Fatal: the program must end.
+    LetterTableLoad LoadLetterTable();
+    // A random word of `length` into data.currentWord; false leaves it as it was.
+    bool ReadRandomWord(int length);
+
+private:
+    QUIRLANO1& data_;
+    GameMachine m_;
+    speech::Parlatore& parlatore_;
+};
+
+// What the system voice's failure says, each time it fails.
+inline const QString kVoiceBusy =
+    QStringLiteral("Ciao, sono il 'parlatore' la mia voce e' gia' usata da qualcun'altro'");
+
+} // namespace quirlano

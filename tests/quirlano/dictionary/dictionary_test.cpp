@@ -1,0 +1,499 @@
+#include "quirlano/dictionary/dictionary.h"
+
+#include "fakes/scripted_dialogs.h"
+#include "fakes/scripted_random.h"
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace quirlano;
+
+namespace {
+
+// Offsets (0-based) of the directory fields of a length.
+std::size_t StartAt(int length) {
+    return std::size_t(200 + 16 * (length - 3));
+}
+std::size_t EndAt(int length) {
+    return StartAt(length) + 8;
+}
+
+std::string Field(int64_t value) {
+    std::string text = " " + std::to_string(value);
+    return std::string(8 - text.size(), ' ') + text;
+}
+
+// A file made by hand: header, directory fields as given (raw 8-byte texts), words from 440.
+std::string HandMade(const std::map<std::size_t, std::string>& fields, const std::string& words,
+                     std::size_t minimum = 455) {
+    std::string bytes(439, '\0');
+    bytes.replace(0, 199, std::string(199, 'x'));
+    for (const auto& [offset, text] : fields)
+        bytes.replace(offset, text.size(), text);
+    bytes += words;
+    if (bytes.size() < minimum)
+        bytes.resize(minimum, '\0');
+    return bytes;
+}
+
+std::string Repeat(const std::string& word, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += word;
+    return out;
+}
+
+class Dictionary : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    fs::path folder = dir.path().toStdString();
+    fakes::ScriptedDialogs dialogs;
+    fakes::ScriptedRandom random;
+
+    void Put(const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    }
+    std::string Get(const std::string& name) {
+        std::ifstream in(folder / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::vector<std::string> Files() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    SectionTable Load() {
+        SectionTable table;
+        EXPECT_TRUE(LoadSectionTable(folder, table));
+        return table;
+    }
+};
+
+// Records every notification of a rewrite as a short text.
+class Recorder final : public WriteProgress {
+public:
+    void writingStarted() override { events.push_back("started"); }
+    void sectionCleared(int length) override { events.push_back("cleared " + N(length)); }
+    void sectionBegins(int length) override { events.push_back("begins " + N(length)); }
+    void progress(int index, int total) override {
+        events.push_back("progress " + N(index) + "/" + N(total));
+    }
+    void sectionDone(int length, int total) override {
+        events.push_back("done " + N(length) + " " + N(total));
+    }
+    void written() override { events.push_back("written"); }
+    std::vector<std::string> events;
+
+private:
+    static std::string N(int n) { return std::to_string(n); }
+};
+
+WordLists Lists(std::initializer_list<std::pair<int, QStringList>> entries) {
+    WordLists lists;
+    for (const auto& [length, words] : entries)
+        lists[std::size_t(length - 3)] = words;
+    return lists;
+}
+
+} // namespace
+
+// --- the format the rewrite writes ---
+
+TEST(DictionaryFormat, WritesHeaderDirectoryZeroFillAndSectionsBackToBack) {
+    struct Case {
+        const char* name;
+        WordLists lists;
+        std::map<std::size_t, std::string> fields; // every other byte after the header is zero
+        std::string words;                         // from position 440
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"no words at all", {}, {}, "", 455},
+        {"PALLA alone",
+         Lists({{5, {"PALLA"}}}),
+         {{StartAt(5), "     440"}, {EndAt(5), "     445"}},
+         "PALLA",
+         455},
+        {"3 and 5 letters only, entries of other lengths dropped",
+         Lists({{3, {"ASO", "RE", "TRE", "UNO", "DUE"}},
+                {4, {"PALLA", "ABC"}},
+                {5, {"PALLA", "CASSETTA", "CASSA"}}}),
+         {{StartAt(3), Field(440)},
+          {EndAt(3), Field(452)},
+          {StartAt(5), Field(452)},
+          {EndAt(5), Field(462)}},
+         "ASOTREUNODUEPALLACASSA",
+         461},
+        {"Windows-1252 letters, a character beyond 16 bits dropped",
+         Lists({{5,
+                 {QString::fromUtf8("CAFFÈ"), QString::fromUtf8("ABC😀"),
+                  QString::fromUtf8("€ŒA—Z")}}}),
+         {{StartAt(5), Field(440)}, {EndAt(5), Field(450)}},
+         "CAFF\xC8\x80\x8C"
+         "A\x97Z",
+         455},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = FormatDictionary(c.lists);
+        ASSERT_EQ(bytes.size(), c.size);
+        EXPECT_EQ(bytes.substr(0, 199), HeaderText());
+        std::string expected(c.size, '\0');
+        expected.replace(0, 199, HeaderText());
+        for (const auto& [offset, text] : c.fields)
+            expected.replace(offset, 8, text);
+        expected.replace(439, c.words.size(), c.words);
+        EXPECT_EQ(bytes, expected);
+    }
+}
+
+TEST(DictionaryFormat, HeaderIsTheTitleAndANoticeIn199Characters) {
+    const std::string_view header = HeaderText();
+    EXPECT_EQ(header.size(), 199u);
+    EXPECT_TRUE(header.starts_with(
+        "Vocabolario della lingua italiana per parole crociate e giochi di lettere"));
+    EXPECT_NE(header.find("quirlano"), std::string_view::npos);
+    EXPECT_EQ(header.back(), ' ');
+}
+
+TEST(DictionaryFormat, PositionsThatTheFieldsCannotHoldAreRefused) {
+    // 999,955 words of 10 letters and one of 9 end exactly at position 9,999,999.
+    WordLists lists;
+    const QString ten = "ABCDEFGHIJ";
+    for (int i = 0; i < 999955; ++i)
+        lists[7] << ten;
+    lists[6] << "ABCDEFGHI";
+    const std::string fits = FormatDictionary(lists);
+    ASSERT_EQ(fits.size(), 9999998u);
+    EXPECT_EQ(fits.substr(EndAt(10), 8), " 9999999");
+
+    // One more byte, and the end would be 10,000,000.
+    lists[6].clear();
+    lists[7] << ten;
+    EXPECT_EQ(FormatDictionary(lists), "");
+}
+
+TEST(DictionaryFormat, NotifiesEachStepInOrderWithProgressEvery200Entries) {
+    WordLists lists;
+    for (int j = 0; j < 401; ++j)
+        lists[2] << (j == 200 ? "CORTA!" : "PALLA"); // the entry at 200 is skipped: no progress
+    lists[7] = {"TROPPOCORTA", "ABCDEFGHIJ"};        // the written entry is at index 1
+    Recorder recorder;
+    FormatDictionary(lists, &recorder);
+    const std::vector<std::string> expected = {
+        "started",   "cleared 3", "cleared 4",      "cleared 5",        "cleared 6",  "cleared 7",
+        "cleared 8", "cleared 9", "cleared 10",     "begins 3",         "done 3 0",   "begins 4",
+        "done 4 0",  "begins 5",  "progress 0/401", "progress 400/401", "done 5 401", "begins 6",
+        "done 6 0",  "begins 7",  "done 7 0",       "begins 8",         "done 8 0",   "begins 9",
+        "done 9 0",  "begins 10", "done 10 2"};
+    EXPECT_EQ(recorder.events, expected);
+}
+
+// --- reading the directory and the words ---
+
+TEST_F(Dictionary, DirectoryFieldsAreReadAsTheGameReadsThem) {
+    Put("ALESSICO.DAT",
+        HandMade({{StartAt(3), Field(440)},
+                  {EndAt(3), Field(449)},   // 3 words
+                  {StartAt(5), Field(449)}, // 5: zero end field, no words
+                  {StartAt(6), Field(449)},
+                  {EndAt(6), Field(470)},    // 21 bytes: 3 words, rounded down
+                  {StartAt(7), "   12abc"},  // digits up to the first other character
+                  {EndAt(7), "      26"},    // (26 - 12) / 7 = 2
+                  {StartAt(8), "     500"},  // an end before its start: no words
+                  {EndAt(8), "     100"},    //
+                  {StartAt(9), "        "},  // blanks are 0
+                  {EndAt(9), "      -9"},    // a sign is not a digit: 0
+                  {StartAt(10), "99999999"}, // absurd but within a field
+                  {EndAt(10), " 9999999"}},  //
+                 "UNODUETRE"));
+    const SectionTable table = Load();
+    EXPECT_EQ(table[3], (Section{440, 3}));
+    EXPECT_EQ(table[4], (Section{0, 0}));
+    EXPECT_EQ(table[5], (Section{449, 0}));
+    EXPECT_EQ(table[6], (Section{449, 3}));
+    EXPECT_EQ(table[7], (Section{12, 2}));
+    EXPECT_EQ(table[8], (Section{500, 0}));
+    EXPECT_EQ(table[9], (Section{0, 0}));
+    EXPECT_EQ(table[10], (Section{99999999, 0}));
+    EXPECT_EQ(table[15], (Section{0, 0}));
+    EXPECT_THROW(table[2], std::out_of_range);
+    EXPECT_THROW(table[16], std::out_of_range);
+}
+
+TEST_F(Dictionary, AMissingOrUnreadableFileLeavesAnEmptyTable) {
+    SectionTable table;
+    table[5] = {440, 7};
+    EXPECT_FALSE(LoadSectionTable(folder, table));
+    EXPECT_EQ(table, SectionTable());
+
+    fs::create_directory(folder / "ALESSICO.DAT"); // a folder is not a dictionary
+    table[5] = {440, 7};
+    EXPECT_FALSE(LoadSectionTable(folder, table));
+    EXPECT_EQ(table, SectionTable());
+}
+
+TEST_F(Dictionary, FileIsFoundWhateverTheCaseOfItsName) {
+    for (const char* name : {"alessico.dat", "ALESSICO.dat", "Alessico.Dat"}) {
+        SCOPED_TRACE(name);
+        for (const auto& f : Files())
+            fs::remove(folder / f);
+        Put(name, FormatDictionary(Lists({{5, {"PALLA", "GATTO"}}})));
+        Put("aLESSICO.nEW", "left by a rewrite that was interrupted");
+        const SectionTable table = Load();
+        EXPECT_EQ(ReadWord(folder, table, 5, 2), "GATTO");
+        EXPECT_EQ(ReadSection(folder, table, 5), (std::vector<QString>{"PALLA", "GATTO"}));
+
+        // The rewrite replaces that very file and the temporary one is gone.
+        SectionTable reloaded;
+        Recorder recorder;
+        EXPECT_EQ(WriteDictionary(folder, Lists({{6, {"ALBERO"}}}), recorder, reloaded, dialogs),
+                  WriteResult::Written);
+        EXPECT_EQ(Files(), std::vector<std::string>{name});
+        EXPECT_EQ(ReadWord(folder, reloaded, 6, 1), "ALBERO");
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+    }
+}
+
+TEST_F(Dictionary, WordsOutsideTheFileOrTheSectionAreNeverHandedOn) {
+    // The directory claims three words of 5 letters, the file ends inside the third.
+    const std::string bytes =
+        HandMade({{StartAt(5), Field(440)}, {EndAt(5), Field(455)}}, "PALLAGATTOCAS", 0);
+    ASSERT_EQ(bytes.size(), 452u);
+    Put("ALESSICO.DAT", bytes);
+    const SectionTable table = Load();
+    ASSERT_EQ(table[5], (Section{440, 3}));
+    EXPECT_EQ(ReadWord(folder, table, 5, 1), "PALLA");
+    EXPECT_EQ(ReadWord(folder, table, 5, 2), "GATTO");
+    EXPECT_EQ(ReadWord(folder, table, 5, 3), std::nullopt);
+    EXPECT_EQ(ReadSection(folder, table, 5), (std::vector<QString>{"PALLA", "GATTO"}));
+    for (int k : {0, -1, 4})
+        EXPECT_EQ(ReadWord(folder, table, 5, k), std::nullopt) << k;
+    for (int length : {2, 16, 4})
+        EXPECT_EQ(ReadWord(folder, table, length, 1), std::nullopt) << length;
+
+    // A directory that points far beyond the file reads nothing and allocates nothing.
+    SectionTable absurd;
+    absurd[5] = {99999999, 33333333};
+    absurd[6] = {INT32_MAX, INT32_MAX};
+    absurd[7] = {-5, 3};
+    absurd[8] = {0, 3}; // no start: not the header's bytes either
+    for (int length : {5, 6, 7, 8}) {
+        EXPECT_EQ(ReadWord(folder, absurd, length, 1), std::nullopt);
+        EXPECT_EQ(ReadWord(folder, absurd, length, 2), std::nullopt);
+        EXPECT_TRUE(ReadSection(folder, absurd, length).empty());
+    }
+    random.values = {0.99};
+    EXPECT_EQ(ReadRandomWord(folder, absurd, 6, random, dialogs), std::nullopt);
+}
+
+TEST_F(Dictionary, AFileShorterThanItsDirectoryYieldsNoWord) {
+    // Cut inside the entry of 5 letters: its end field is gone, and the words with it.
+    const std::string whole = FormatDictionary(Lists({{3, {"UNO"}}, {5, {"PALLA"}}}));
+    Put("ALESSICO.DAT", whole.substr(0, EndAt(5) + 3));
+    const SectionTable table = Load();
+    EXPECT_EQ(table[3], (Section{440, 1}));
+    EXPECT_EQ(table[5].count, 0);
+    EXPECT_EQ(ReadWord(folder, table, 3, 1), std::nullopt);
+    EXPECT_TRUE(ReadSection(folder, table, 3).empty());
+    random.values = {0.0};
+    EXPECT_EQ(ReadRandomWord(folder, table, 3, random, dialogs), std::nullopt);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(Dictionary, RandomWordIsTheDrawnOneOfItsLength) {
+    Put("ALESSICO.DAT", FormatDictionary(Lists({{5, {"PALLA", "GATTO", "ZUPPA"}}})));
+    const SectionTable table = Load();
+    const std::pair<double, const char*> draws[] = {
+        {0.0, "PALLA"}, {0.34, "GATTO"}, {0.5, "GATTO"}, {0.67, "ZUPPA"}, {0.9999, "ZUPPA"}};
+    for (const auto& [r, word] : draws) {
+        random.values = {r};
+        EXPECT_EQ(ReadRandomWord(folder, table, 5, random, dialogs), word) << r;
+    }
+    EXPECT_EQ(random.reseeds, 5); // every call reseeds
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(Dictionary, RandomWordFailsQuietly) {
+    // 40,000 words of 5 letters: the game's 16-bit draw reaches only the first 32,767.
+    std::string words = Repeat("AAAAA", 32766) + "BBBBB" + "CCCCC" + Repeat("DDDDD", 7232);
+    Put("ALESSICO.DAT",
+        HandMade({{StartAt(5), Field(440)}, {EndAt(5), Field(440 + 5 * 40000)}}, words));
+    const SectionTable table = Load();
+    ASSERT_EQ(table[5].count, 40000);
+
+    random.values = {32766.5 / 40000};
+    EXPECT_EQ(ReadRandomWord(folder, table, 5, random, dialogs), "BBBBB");
+    random.values = {32767.5 / 40000};
+    EXPECT_EQ(ReadRandomWord(folder, table, 5, random, dialogs), std::nullopt);
+    // No words of 4 letters: the read position is 0. Lengths outside 3..15.
+    for (int length : {4, 2, 16, -1}) {
+        random.values = {0.5};
+        EXPECT_EQ(ReadRandomWord(folder, table, length, random, dialogs), std::nullopt) << length;
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(Dictionary, RandomWordWithoutAFileSaysSo) {
+    SectionTable table;
+    table[5] = {440, 3};
+    EXPECT_EQ(ReadRandomWord(folder, table, 5, random, dialogs), std::nullopt);
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"Errore 0002: Non trovato file di vocabolario aLESSICO.DAT"});
+}
+
+// --- the rewrite ---
+
+TEST_F(Dictionary, EveryWordWrittenIsReadBack) {
+    WordLists lists;
+    const QString letters = QString::fromUtf8("ABCDEFGHILMNOPQRSTUVZÀÈÉÌÒÙJKWXY€Œ");
+    unsigned seed = 7;
+    for (int length = 3; length <= 10; ++length) {
+        for (int i = 0; i < 300 * length; ++i) {
+            QString word;
+            for (int c = 0; c < length; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                word += letters[qsizetype((seed >> 16) % unsigned(letters.size()))];
+            }
+            lists[std::size_t(length - 3)] << word;
+        }
+    }
+    Recorder recorder;
+    SectionTable table;
+    table[5] = {1, 1}; // stale: the rewrite reloads it
+    ASSERT_EQ(WriteDictionary(folder, lists, recorder, table, dialogs), WriteResult::Written);
+    EXPECT_EQ(recorder.events.back(), "written");
+    EXPECT_EQ(Files(), std::vector<std::string>{"ALESSICO.DAT"});
+    EXPECT_EQ(table, Load());
+    EXPECT_TRUE(CheckDictionaryFile(folder / "ALESSICO.DAT").empty());
+    for (int length = 3; length <= 10; ++length) {
+        SCOPED_TRACE(length);
+        const QStringList& list = lists[std::size_t(length - 3)];
+        ASSERT_EQ(table[length].count, list.size());
+        const std::vector<QString> section = ReadSection(folder, table, length);
+        EXPECT_EQ(QStringList(section.begin(), section.end()), list);
+        for (int k = 1; k <= table[length].count; k += 97)
+            EXPECT_EQ(ReadWord(folder, table, length, k), list[k - 1]);
+    }
+}
+
+TEST_F(Dictionary, AFailedRewriteKeepsTheOldFileAndTable) {
+    const std::string old = FormatDictionary(Lists({{5, {"PALLA"}}}));
+    for (auto step : {platform::ReplaceStep::Create, platform::ReplaceStep::Write,
+                      platform::ReplaceStep::Flush, platform::ReplaceStep::Rename}) {
+        SCOPED_TRACE(int(step));
+        Put("ALESSICO.DAT", old);
+        SectionTable table = Load();
+        const SectionTable before = table;
+        dialogs.messages.clear();
+        Recorder recorder;
+        {
+            // As a crash or a full disk would, before the new file takes the old one's place.
+            platform::ReplaceFaultForTesting fault(
+                [&](platform::ReplaceStep s) { return s == step; });
+            EXPECT_EQ(WriteDictionary(folder, Lists({{6, {"ALBERO"}}}), recorder, table, dialogs),
+                      WriteResult::Failed);
+        }
+        EXPECT_EQ(Get("ALESSICO.DAT"), old);
+        EXPECT_EQ(table, before);
+        EXPECT_EQ(Files(), std::vector<std::string>{"ALESSICO.DAT"});
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].contains("errore di scrittura sul disco"));
+        EXPECT_TRUE(dialogs.messages[0].contains("rimasto com'era"));
+        EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "written"), 0);
+    }
+}
+
+TEST_F(Dictionary, AnInterruptedRewriteLeavesTheOldFileWholeForTheNext) {
+    // What a crash before the rename leaves: the old file and part of the new one.
+    const std::string old = FormatDictionary(Lists({{5, {"PALLA"}}}));
+    Put("ALESSICO.DAT", old);
+    Put("ALESSICO.new", old.substr(0, 300));
+    SectionTable table = Load();
+    EXPECT_EQ(ReadWord(folder, table, 5, 1), "PALLA");
+
+    Recorder recorder;
+    ASSERT_EQ(WriteDictionary(folder, Lists({{5, {"GATTO"}}}), recorder, table, dialogs),
+              WriteResult::Written);
+    EXPECT_EQ(Files(), std::vector<std::string>{"ALESSICO.DAT"});
+    EXPECT_EQ(ReadWord(folder, table, 5, 1), "GATTO");
+}
+
+TEST_F(Dictionary, TooManyWordsKeepTheOldFile) {
+    Put("ALESSICO.DAT", FormatDictionary(Lists({{5, {"PALLA"}}})));
+    SectionTable table = Load();
+    WordLists lists;
+    for (int i = 0; i < 1000000; ++i)
+        lists[7] << "ABCDEFGHIJ";
+    Recorder recorder;
+    EXPECT_EQ(WriteDictionary(folder, lists, recorder, table, dialogs), WriteResult::Failed);
+    EXPECT_EQ(ReadWord(folder, table, 5, 1), "PALLA");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains("troppe"));
+}
+
+// --- checking a file ---
+
+TEST_F(Dictionary, CheckTellsWhatIsWrongWithTheDirectory) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> problems; // the start of each sentence
+    };
+    const Case cases[] = {
+        {"as written", FormatDictionary(Lists({{3, {"UNO"}}, {5, {"PALLA"}}})), {}},
+        {"no words", FormatDictionary({}), {}},
+        {"first section after 440",
+         HandMade({{StartAt(5), Field(441)}, {EndAt(5), Field(446)}}, "xPALLA"),
+         {"5 lettere: la sezione comincia alla posizione 441 invece che alla 440"}},
+        {"a gap between sections",
+         HandMade({{StartAt(3), Field(440)},
+                   {EndAt(3), Field(443)},
+                   {StartAt(5), Field(444)},
+                   {EndAt(5), Field(449)}},
+                  "UNOxPALLA"),
+         {"5 lettere: la sezione comincia alla posizione 444 invece che alla 443, dove finisce"}},
+        {"sections out of order",
+         HandMade({{StartAt(3), Field(445)},
+                   {EndAt(3), Field(448)},
+                   {StartAt(5), Field(440)},
+                   {EndAt(5), Field(445)}},
+                  "PALLAUNO"),
+         {"3 lettere: la sezione comincia alla posizione 445 invece che alla 440",
+          "5 lettere: la sezione comincia alla posizione 440 invece che alla 448"}},
+        {"not a whole number of words",
+         HandMade({{StartAt(5), Field(440)}, {EndAt(5), Field(447)}}, "PALLAGA"),
+         {"5 lettere: la sezione è lunga 7 byte, che non sono un multiplo di 5"}},
+        {"beyond the end of the file",
+         HandMade({{StartAt(5), Field(440)}, {EndAt(5), Field(460)}}, "PALLAGATTO"),
+         {"5 lettere: la sezione finisce alla posizione 460, oltre la fine del file (455 byte)"}},
+        {"start without end",
+         HandMade({{StartAt(5), Field(440)}}, "PALLA"),
+         {"5 lettere: l'indice ha l'inizio ma non la fine"}},
+        {"garbage",
+         HandMade({{StartAt(4), "ABCDEFGH"}, {EndAt(4), Field(444)}}, "CASA"),
+         {"4 lettere: il campo di inizio non è un numero"}},
+        {"shorter than the directory",
+         FormatDictionary({}).substr(0, 300),
+         {"il file è lungo 300 byte"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put("d.dat", c.bytes);
+        const auto problems = CheckDictionaryFile(folder / "d.dat");
+        ASSERT_EQ(problems.size(), c.problems.size()) << (problems.empty() ? "" : problems[0]);
+        for (std::size_t i = 0; i < problems.size(); ++i)
+            EXPECT_TRUE(problems[i].starts_with(c.problems[i])) << problems[i];
+    }
+}
