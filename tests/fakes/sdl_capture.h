@@ -16,6 +16,16 @@
 
 namespace fakes {
 
+// The 16-bit samples SDL's file-writing driver has written to `file` so far.
+inline std::vector<int16_t> ReadCapture(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string raw{std::istreambuf_iterator<char>(in), {}};
+    std::vector<int16_t> samples(raw.size() / 2);
+    if (!samples.empty())
+        std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+    return samples;
+}
+
 // What the real SDL output wrote to SDL's file-writing driver while `play` used it. Runs in
 // real time: the driver takes the samples as a sound card would.
 inline std::vector<int16_t>
@@ -35,12 +45,7 @@ CaptureSdlOutput(platform::AudioFormat format,
     }
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
-    std::ifstream in(capture, std::ios::binary);
-    const std::string raw{std::istreambuf_iterator<char>(in), {}};
-    std::vector<int16_t> captured(raw.size() / 2);
-    if (!captured.empty())
-        std::memcpy(captured.data(), raw.data(), captured.size() * 2);
-    return captured;
+    return ReadCapture(capture);
 }
 
 } // namespace fakes

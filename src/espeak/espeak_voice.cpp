@@ -1,0 +1,132 @@
+#include "espeak_voice.h"
+
+#include "synthesize.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace espeak {
+
+namespace {
+
+// espeak-ng starts in a few milliseconds; a slow disk must not freeze the window.
+constexpr auto kStartWait = std::chrono::milliseconds(300);
+
+uint32_t OpenDevice() {
+    SDL_AudioSpec want{};
+    want.freq = kSampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    // SDL converts to whatever the device takes.
+    return SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+}
+
+} // namespace
+
+EspeakVoice::EspeakVoice(const char* dataPath)
+    : dataPath_(dataPath ? std::optional<std::string>(dataPath) : std::nullopt) {
+    // Only sound is wanted from SDL: the windows handle Ctrl+C and the like themselves.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return;
+    sdlStarted_ = true;
+    device_ = OpenDevice();
+    if (device_ == 0)
+        return;
+    quiet_ = false;
+    SDL_PauseAudioDevice(device_, 0);
+    worker_ = std::thread([this] { Run(); });
+}
+
+EspeakVoice::~EspeakVoice() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_all();
+    if (worker_.joinable())
+        worker_.join();
+    if (device_ != 0)
+        SDL_CloseAudioDevice(device_);
+    if (sdlStarted_)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool EspeakVoice::speak(const QString& text) {
+    if (quiet_)
+        return true;
+    std::unique_lock lock(mutex_);
+    if (!DeviceWorks())
+        return false;
+    if (engine_ == Engine::Failed) {
+        engine_ = Engine::Starting;
+        wake_.notify_one();
+    }
+    started_.wait_for(lock, kStartWait, [this] { return engine_ != Engine::Starting; });
+    if (engine_ == Engine::Failed)
+        return false;
+    // Still starting after the wait: the text waits too, and goes if the start fails.
+    jobs_.push_back({text, speed_});
+    wake_.notify_one();
+    return true;
+}
+
+void EspeakVoice::setSpeed(int wordsPerMinute) {
+    speed_ = std::clamp(wordsPerMinute, 130, 290);
+}
+
+bool EspeakVoice::DeviceWorks() {
+    if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED)
+        return true;
+    // Unplugged, or the sound server went away: try a new device.
+    if (device_ != 0)
+        SDL_CloseAudioDevice(device_);
+    device_ = OpenDevice();
+    if (device_ != 0)
+        SDL_PauseAudioDevice(device_, 0);
+    return device_ != 0;
+}
+
+void EspeakVoice::Run() {
+    const char* path = dataPath_ ? dataPath_->c_str() : nullptr;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] {
+            return stop_ || engine_ == Engine::Starting ||
+                   (engine_ == Engine::Ready && !jobs_.empty());
+        });
+        if (stop_)
+            return;
+        if (engine_ == Engine::Starting) {
+            lock.unlock();
+            const bool ready = SynthesizeItalian({}, kDefaultSpeed, path).has_value();
+            lock.lock();
+            engine_ = ready ? Engine::Ready : Engine::Failed;
+            if (!ready)
+                jobs_.clear();
+            started_.notify_all();
+            continue;
+        }
+        const Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        const auto samples = SynthesizeItalian(job.text, job.wordsPerMinute, path, &stop_);
+        lock.lock();
+        if (stop_)
+            return;
+        if (!samples) {
+            // Reported by the next speak, which starts the engine again.
+            engine_ = Engine::Failed;
+            jobs_.clear();
+            continue;
+        }
+        if (!samples->empty() && device_ != 0)
+            SDL_QueueAudio(device_, samples->data(), Uint32(samples->size() * 2));
+    }
+}
+
+} // namespace espeak

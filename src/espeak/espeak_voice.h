@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/system_voice.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace espeak {
+
+// The system voice over espeak-ng's Italian voice, played through its own SDL audio device.
+// One worker thread owns espeak-ng and synthesises each text in turn; the samples are queued on
+// the device, so texts follow one another without cutting in.
+//
+// With no sound device at all the voice is quiet: speak synthesises nothing and returns true,
+// as the built-in voice stays silent without a device. A device that goes away later counts as
+// failing (speak returns false) until it can be opened again.
+class EspeakVoice final : public platform::SystemVoice {
+public:
+    static constexpr int kDefaultSpeed = 150;
+
+    // `dataPath`: espeak-ng's data folder; nullptr for the system's.
+    explicit EspeakVoice(const char* dataPath = nullptr);
+    // Stops at once, also in the middle of a sentence; what is still queued is dropped.
+    ~EspeakVoice() override;
+    EspeakVoice(const EspeakVoice&) = delete;
+    EspeakVoice& operator=(const EspeakVoice&) = delete;
+
+    // Waits at most a moment, for espeak-ng to start; a failed start is tried again each call.
+    bool speak(const QString& text) override;
+    void setSpeed(int wordsPerMinute) override;
+
+    bool quiet() const { return quiet_; }
+
+private:
+    enum class Engine { Starting, Ready, Failed };
+    struct Job {
+        QString text;
+        int wordsPerMinute;
+    };
+
+    void Run();
+    bool DeviceWorks();
+
+    const std::optional<std::string> dataPath_;
+    int speed_ = kDefaultSpeed;
+    bool sdlStarted_ = false;
+    bool quiet_ = true;
+
+    std::mutex mutex_;                // guards what follows
+    std::condition_variable wake_;    // the worker has something to do
+    std::condition_variable started_; // the engine left Starting
+    uint32_t device_ = 0;
+    Engine engine_ = Engine::Starting;
+    std::deque<Job> jobs_;
+    std::atomic<bool> stop_{false}; // also cancels a synthesis under way
+    std::thread worker_;
+};
+
+} // namespace espeak
