@@ -27,7 +27,7 @@ public:
 WordLists MakeLists(int perLength) {
     WordLists lists;
     for (int length = kFirstListLength; length <= kLastListLength; ++length) {
-        QStringList& list = lists[std::size_t(length - kFirstListLength)];
+        QStringList& list = ListOf(lists, length);
         list.reserve(perLength);
         for (int i = 0; i < perLength; ++i) {
             QString word(length, 'A');

@@ -269,7 +269,7 @@ int Import(const Target& target, const fs::path& wordsFile) {
             return 1;
         for (int length = kFirstListLength; length <= kLastListLength; ++length) {
             for (const QString& word : ReadSectionFromFile(target.file, *table, length)) {
-                lists[std::size_t(length - kFirstListLength)] << word;
+                ListOf(lists, length) << word;
                 present.insert(word);
             }
         }
@@ -309,7 +309,7 @@ int Import(const Target& target, const fs::path& wordsFile) {
             continue;
         }
         added.insert(upper, i);
-        lists[std::size_t(upper.size() - kFirstListLength)] << upper;
+        ListOf(lists, int(upper.size())) << upper;
     }
 
     if (existed && added.isEmpty()) {

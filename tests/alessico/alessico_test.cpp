@@ -59,7 +59,7 @@ protected:
 WordLists Lists(std::initializer_list<std::pair<int, QStringList>> entries) {
     WordLists lists;
     for (const auto& [length, words] : entries)
-        lists[std::size_t(length - 3)] = words;
+        ListOf(lists, length) = words;
     return lists;
 }
 

@@ -9,12 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 
 namespace fs = std::filesystem;
 

@@ -229,7 +229,7 @@ std::string FormatDictionary(const WordLists& lists, WriteProgress* progress) {
 
     int64_t position = kFirstWordPosition;
     for (int length = kFirstListLength; length <= kLastListLength; ++length) {
-        const QStringList& list = lists[std::size_t(length - kFirstListLength)];
+        const QStringList& list = ListOf(lists, length);
         const int total = int(std::min<qsizetype>(list.size(), INT32_MAX));
         notify.sectionBegins(length);
         bool any = false;

@@ -87,6 +87,14 @@ std::optional<QString> ReadRandomWord(const std::filesystem::path& folder,
 
 using WordLists = std::array<QStringList, 8>; // lengths 3..10, in list order
 
+// The list of `length` letters, 3 to 10.
+inline QStringList& ListOf(WordLists& lists, int length) {
+    return lists.at(std::size_t(length - kFirstListLength));
+}
+inline const QStringList& ListOf(const WordLists& lists, int length) {
+    return lists.at(std::size_t(length - kFirstListLength));
+}
+
 // The receiver of the rewrite's notifications (all default to nothing).
 class WriteProgress {
 public:

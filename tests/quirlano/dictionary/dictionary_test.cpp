@@ -102,7 +102,7 @@ private:
 WordLists Lists(std::initializer_list<std::pair<int, QStringList>> entries) {
     WordLists lists;
     for (const auto& [length, words] : entries)
-        lists[std::size_t(length - 3)] = words;
+        ListOf(lists, length) = words;
     return lists;
 }
 
@@ -366,7 +366,7 @@ TEST_F(Dictionary, EveryWordWrittenIsReadBack) {
                 seed = seed * 1103515245u + 12345u;
                 word += letters[qsizetype((seed >> 16) % unsigned(letters.size()))];
             }
-            lists[std::size_t(length - 3)] << word;
+            ListOf(lists, length) << word;
         }
     }
     Recorder recorder;
@@ -379,7 +379,7 @@ TEST_F(Dictionary, EveryWordWrittenIsReadBack) {
     EXPECT_TRUE(CheckDictionaryFile(folder / "ALESSICO.DAT").empty());
     for (int length = 3; length <= 10; ++length) {
         SCOPED_TRACE(length);
-        const QStringList& list = lists[std::size_t(length - 3)];
+        const QStringList& list = ListOf(lists, length);
         ASSERT_EQ(table[length].count, list.size());
         const std::vector<QString> section = ReadSection(folder, table, length);
         EXPECT_EQ(QStringList(section.begin(), section.end()), list);
