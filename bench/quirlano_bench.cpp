@@ -1,7 +1,15 @@
 // What the alphabet game does before every spoken text. Run: build/bench/quirlano_bench
+#include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/random.h"
+#include "platform/sound_out.h"
+#include "platform/system_voice.h"
 #include "quirlano/letters/letter_table.h"
+#include "quirlano/letters/letter_turn.h"
+#include "quirlano/quirlano1.h"
 #include "settings/settings.h"
+#include "speech/durations.h"
+#include "speech/engine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +54,48 @@ void BM_ReadSettingsAndLoadLetterTable(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadSettingsAndLoadLetterTable)->Unit(benchmark::kMicrosecond);
+
+// Ends the text at its first recording: the time up to there is what the child waits.
+class FirstSound final : public platform::SoundOut {
+public:
+    void start(const std::filesystem::path&) override {
+        if (parlatore)
+            parlatore->abort();
+    }
+    void stop() override {}
+    speech::Parlatore* parlatore = nullptr;
+};
+
+class NoVoice final : public platform::SystemVoice {
+public:
+    bool speak(const QString&) override { return true; }
+    void setSpeed(int) override {}
+};
+
+// Goal: under 10 ms from a right key to the praise's first recording, with the parlatore.
+void BM_RightKeyToFirstRecording(benchmark::State& state) {
+    Folder folder;
+    std::filesystem::copy(std::filesystem::path(PROGRAM_DIR) / "wav", folder.path / "wav");
+    NoDialogs dialogs;
+    NoVoice voice;
+    platform::SystemRandom random;
+    platform::SteadyClock clock;
+    FirstSound sound;
+    const auto measured = speech::MeasureUnitDurations(folder.path);
+    quirlano::QUIRLANO1 data;
+    data.systemVoice = false;
+    quirlano::LetterTurn turn;
+    turn.DrawLetter(random, false, quirlano::DefaultLetterTable(), false);
+    for (auto _ : state) {
+        speech::Parlatore parlatore(folder.path, measured.durations, sound, clock);
+        sound.parlatore = &parlatore;
+        quirlano::GameVoice game(data, {folder.path, dialogs, voice, random}, parlatore);
+        QString phrase = turn.JudgeKey(turn.currentLetter(), random).phrase;
+        game.GameSpeak(phrase);
+        benchmark::DoNotOptimize(phrase);
+    }
+}
+BENCHMARK(BM_RightKeyToFirstRecording)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

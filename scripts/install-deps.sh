@@ -5,9 +5,9 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev qt6-translations-l10n
-    libsdl2-dev libespeak-ng-dev espeak-ng-data
+    libsdl2-dev libespeak-ng-dev espeak-ng-data libuemf-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-wine fonts-dejavu-core
+    fonts-wine fonts-ecolier-court fonts-liberation2 fonts-dejavu-core
     locales
 )
 

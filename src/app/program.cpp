@@ -20,6 +20,12 @@ std::filesystem::path StartIn(QApplication& app, const QString& name) {
 
 } // namespace
 
+QString MissingRecordingMessage(const std::string& file, const std::filesystem::path& folder) {
+    return QStringLiteral("File non trovato: %1\n\nManca una registrazione della voce nella "
+                          "cartella del programma:\n%2")
+        .arg(QString::fromStdString(file), QString::fromStdString(folder.string()));
+}
+
 platform::SystemVoice* LazyVoice::voice() {
     if (!voice_ && make_)
         voice_ = make_();
@@ -34,6 +40,12 @@ bool LazyVoice::speak(const QString& text) {
 void LazyVoice::setSpeed(int wordsPerMinute) {
     if (auto* v = voice())
         v->setSpeed(wordsPerMinute);
+}
+
+void LazyVoice::finish(std::chrono::milliseconds limit) {
+    // A voice never made has nothing to finish.
+    if (voice_)
+        voice_->finish(limit);
 }
 
 Program::Program(QApplication& app, const QString& name, const QString& title,

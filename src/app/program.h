@@ -15,6 +15,9 @@ class QWidget;
 
 namespace app {
 
+// What a program says before it ends because a recording of its voice is missing.
+QString MissingRecordingMessage(const std::string& file, const std::filesystem::path& folder);
+
 // Makes the system voice when it is first needed, so a program that never speaks with it opens
 // no second sound stream.
 class LazyVoice final : public platform::SystemVoice {
@@ -23,6 +26,7 @@ public:
     explicit LazyVoice(Factory make) : make_(std::move(make)) {}
     bool speak(const QString& text) override;
     void setSpeed(int wordsPerMinute) override;
+    void finish(std::chrono::milliseconds limit) override;
 
 private:
     platform::SystemVoice* voice();

@@ -79,6 +79,24 @@ void EspeakVoice::setSpeed(int wordsPerMinute) {
     speed_ = std::clamp(wordsPerMinute, 130, 290);
 }
 
+void EspeakVoice::finish(std::chrono::milliseconds limit) {
+    if (quiet_)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::unique_lock lock(mutex_);
+    if (!idle_.wait_until(lock, deadline, [this] {
+            return stop_ || engine_ == Engine::Failed || (jobs_.empty() && !synthesising_);
+        }))
+        return;
+    // Then until the device has played what was queued on it.
+    while (device_ != 0 && SDL_GetQueuedAudioSize(device_) > 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        lock.lock();
+    }
+}
+
 bool EspeakVoice::DeviceWorks() {
     if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED)
         return true;
@@ -109,19 +127,24 @@ void EspeakVoice::Run() {
             if (!ready)
                 jobs_.clear();
             started_.notify_all();
+            idle_.notify_all();
             continue;
         }
         const Job job = std::move(jobs_.front());
         jobs_.pop_front();
+        synthesising_ = true;
         lock.unlock();
         const auto samples = SynthesizeItalian(job.text, job.wordsPerMinute, path, &stop_);
         lock.lock();
+        synthesising_ = false;
+        idle_.notify_all();
         if (stop_)
             return;
         if (!samples) {
             // Reported by the next speak, which starts the engine again.
             engine_ = Engine::Failed;
             jobs_.clear();
+            idle_.notify_all();
             continue;
         }
         if (!samples->empty() && device_ != 0)

@@ -36,6 +36,7 @@ public:
     // Waits at most a moment, for espeak-ng to start; a failed start is tried again each call.
     bool speak(const QString& text) override;
     void setSpeed(int wordsPerMinute) override;
+    void finish(std::chrono::milliseconds limit) override;
 
     bool quiet() const { return quiet_; }
 
@@ -57,6 +58,8 @@ private:
     std::mutex mutex_;                // guards what follows
     std::condition_variable wake_;    // the worker has something to do
     std::condition_variable started_; // the engine left Starting
+    std::condition_variable idle_;    // nothing queued and nothing being synthesised
+    bool synthesising_ = false;
     uint32_t device_ = 0;
     Engine engine_ = Engine::Starting;
     std::deque<Job> jobs_;

@@ -7,12 +7,19 @@
 
 namespace platform {
 
+enum class MessageIcon { None, Information, Question };
+
 // Message boxes and the input dialog, so that logic and windows can be tested without a screen.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
     // A message with an OK button; returns when it is closed.
     virtual void message(const QString& text) = 0;
+    // The same with an icon beside the text, where the message box can show one.
+    virtual void messageWithIcon(const QString& text, MessageIcon icon) {
+        (void)icon;
+        message(text);
+    }
     // Asks for one line of text; nothing when the user cancels.
     virtual std::optional<QString> input(const QString& prompt, const QString& title,
                                          const QString& initial) = 0;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 namespace platform {
 
 // The system's text-to-speech voice, which the alphabet game can use instead of the parlatore.
@@ -14,6 +16,9 @@ public:
     virtual bool speak(const QString& text) = 0;
     // Words per minute, 130..290.
     virtual void setSpeed(int wordsPerMinute) = 0;
+    // Returns once what it was given has been heard, or after `limit`: a program that says
+    // goodbye waits for it before it ends.
+    virtual void finish(std::chrono::milliseconds limit) { (void)limit; }
 };
 
 } // namespace platform

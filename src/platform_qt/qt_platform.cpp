@@ -20,7 +20,14 @@
 namespace platform {
 
 void QtDialogs::message(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, title_, text, QMessageBox::Ok, parent_);
+    messageWithIcon(text, MessageIcon::None);
+}
+
+void QtDialogs::messageWithIcon(const QString& text, MessageIcon icon) {
+    const QMessageBox::Icon shown = icon == MessageIcon::Information ? QMessageBox::Information
+                                    : icon == MessageIcon::Question  ? QMessageBox::Question
+                                                                     : QMessageBox::NoIcon;
+    QMessageBox box(shown, title_, text, QMessageBox::Ok, parent_);
     box.exec();
 }
 
@@ -85,6 +92,9 @@ QString ProgramFontFamily(const QString& wanted) {
         {QStringLiteral("Tahoma"), QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")},
         {QStringLiteral("MS Sans Serif"),
          QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf")},
+        // The school cursive of the letter game.
+        {QStringLiteral("Script"),
+         QStringLiteral("/usr/share/fonts/truetype/ecolier-court/Ecolier-court.ttf")},
     };
     static std::map<QString, QString> resolved;
     if (auto it = resolved.find(wanted); it != resolved.end())

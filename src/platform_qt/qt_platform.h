@@ -18,6 +18,7 @@ public:
         : title_(std::move(title)), parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
     void message(const QString& text) override;
+    void messageWithIcon(const QString& text, MessageIcon icon) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& initial) override;
     bool confirm(const QString& text) override;
@@ -46,7 +47,8 @@ void CenterOnScreen(QWidget& window);
 void InstallItalianTranslation(QApplication& app);
 
 // Registers the free clones of the faces the windows name; returns the family to use for
-// `wanted` ("Tahoma", "MS Sans Serif"), DejaVu Sans when its clone is not installed.
+// `wanted` ("Tahoma", "MS Sans Serif", "Script": Ecolier court), DejaVu Sans when its clone is not
+// installed.
 QString ProgramFontFamily(const QString& wanted);
 
 } // namespace platform

@@ -43,6 +43,9 @@ public:
     // run by pumpEvents) is ignored.
     void SpeakUnits(const QString& text, const EngineParams& params);
 
+    // The recordings' sizes, once they have been measured.
+    void setDurations(const UnitDurations& durations) { durations_ = durations; }
+
     void requestStop() { stop_ = true; }
     // For a program that is ending: the unit being played ends without its pause, and nothing
     // is spoken any more.

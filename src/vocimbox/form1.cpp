@@ -1,5 +1,7 @@
 #include "form1.h"
 
+#include "app/contact.h"
+#include "app/program.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/sound_out.h"
@@ -22,9 +24,6 @@
 namespace vocimbox {
 
 namespace {
-
-const QUrl kHomePage(QStringLiteral("https://quirlano.example.org/"));
-const QUrl kMail(QStringLiteral("mailto:autore@quirlano.example.org?subject=Vocimbo"));
 
 const QString kHelpText = QStringLiteral(
     "Non c'è molto da imparare, scrivi la frase ed io te la ripeterò parlando col mio tipico "
@@ -221,9 +220,10 @@ void Form1::BuildMenus() {
             [this] { m_.dialogs.message(kHelpText); });
     help->addSeparator()->setObjectName(QStringLiteral("MenuMeno2"));
     AddItem(help, "MenuMail", QStringLiteral("&Manda una mail all'autore ..."),
-            QKeySequence(Qt::CTRL | Qt::Key_F7), [this] { m_.desktop.openUrl(kMail); });
+            QKeySequence(Qt::CTRL | Qt::Key_F7),
+            [this] { m_.desktop.openUrl(app::MailToAuthor(kTitle)); });
     AddItem(help, "MenuPHP", QStringLiteral("&Visita Tessuma Home Page ..."),
-            QKeySequence(Qt::CTRL | Qt::Key_F8), [this] { m_.desktop.openUrl(kHomePage); });
+            QKeySequence(Qt::CTRL | Qt::Key_F8), [this] { m_.desktop.openUrl(app::kHomePage); });
     AddItem(help, "MenuPP", QStringLiteral("&Parlatore personale ..."),
             QKeySequence(Qt::CTRL | Qt::Key_P), [this] { m_.dialogs.message(kOffer); });
     AddItem(help, "MenuInfo", QStringLiteral("&Info su Vocimbo ..."), QKeySequence(Qt::Key_F4),
@@ -247,10 +247,7 @@ bool Form1::Load() {
     MenuSPKR->setChecked(false);
     const speech::MeasureResult measured = speech::MeasureUnitDurations(m_.folder);
     if (!measured.ok()) {
-        m_.dialogs.message(QStringLiteral("File non trovato: %1\n\nManca una registrazione della "
-                                          "voce nella cartella del programma:\n%2")
-                               .arg(QString::fromStdString(measured.missingFile),
-                                    QString::fromStdString(m_.folder.string())));
+        m_.dialogs.message(app::MissingRecordingMessage(measured.missingFile, m_.folder));
         return false;
     }
     voice_.emplace(m_.folder, measured.durations, m_.sound, m_.clock);
@@ -382,7 +379,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::MouseButtonRelease) {
         for (QLabel* p : Picture1) {
             if (watched == p)
-                m_.desktop.openUrl(kHomePage);
+                m_.desktop.openUrl(app::kHomePage);
         }
     }
     return QMainWindow::eventFilter(watched, e);

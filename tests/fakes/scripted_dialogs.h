@@ -13,7 +13,13 @@ namespace fakes {
 // Notes every message and answers input dialogs from a queue (cancel when empty).
 class ScriptedDialogs final : public platform::Dialogs {
 public:
-    void message(const QString& text) override { messages.push_back(text); }
+    void message(const QString& text) override {
+        messageWithIcon(text, platform::MessageIcon::None);
+    }
+    void messageWithIcon(const QString& text, platform::MessageIcon icon) override {
+        messages.push_back(text);
+        icons.push_back(icon);
+    }
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& initial) override {
         prompts.push_back({prompt, title, initial});
@@ -38,6 +44,7 @@ public:
         QString prompt, title, initial;
     };
     QStringList messages;
+    std::vector<platform::MessageIcon> icons; // one per message
     std::vector<Prompt> prompts;
     std::deque<std::optional<QString>> answers;
     QStringList questions;
