@@ -1,0 +1,129 @@
+#include "picture/picture.h"
+#include "platform/files.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace picture {
+
+namespace {
+
+constexpr std::int64_t kMaxRasterPixels = 64LL * 1024 * 1024;
+
+enum class Kind { Wmf, Emf, Png, Jpeg, Svg, Unknown };
+
+// By extension, ASCII letters in any case (no locale involved).
+Kind KindOf(const fs::path& file) {
+    std::string ext = file.extension().string();
+    for (char& c : ext) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    if (ext == ".wmf")
+        return Kind::Wmf;
+    if (ext == ".emf")
+        return Kind::Emf;
+    if (ext == ".png")
+        return Kind::Png;
+    if (ext == ".jpg" || ext == ".jpeg")
+        return Kind::Jpeg;
+    if (ext == ".svg")
+        return Kind::Svg;
+    return Kind::Unknown;
+}
+
+// `size` shrunk, keeping proportions, until it is at most kMaxSide on either side.
+QSize Bounded(QSizeF size) {
+    const double shrink = std::min({1.0, kMaxSide / size.width(), kMaxSide / size.height()});
+    return QSize(std::clamp(int(std::lround(size.width() * shrink)), 1, kMaxSide),
+                 std::clamp(int(std::lround(size.height() * shrink)), 1, kMaxSide));
+}
+
+std::optional<QImage> LoadRaster(QByteArray& bytes, Kind kind) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, kind == Kind::Png ? "png" : "jpeg");
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() ||
+        std::int64_t(size.width()) * size.height() > kMaxRasterPixels)
+        return std::nullopt;
+    if (size.width() > kMaxSide || size.height() > kMaxSide)
+        reader.setScaledSize(Bounded(QSizeF(size)));
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return std::nullopt;
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+std::optional<QImage> LoadSvg(const QByteArray& bytes, double dotsPerInch) {
+    QSvgRenderer renderer(bytes);
+    if (!renderer.isValid())
+        return std::nullopt;
+    const QSizeF natural = QSizeF(renderer.defaultSize()) * (dotsPerInch / 96);
+    if (natural.isEmpty() || !std::isfinite(natural.width()) || !std::isfinite(natural.height()))
+        return std::nullopt;
+    QImage image(Bounded(natural), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return std::nullopt;
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    renderer.render(&painter, QRectF(image.rect()));
+    return image;
+}
+
+} // namespace
+
+std::optional<QImage> LoadPicture(const fs::path& file, double dotsPerInch) {
+    if (!(dotsPerInch >= 1 && dotsPerInch <= 9600))
+        return std::nullopt;
+    const Kind kind = KindOf(file);
+    if (kind == Kind::Unknown)
+        return std::nullopt;
+    // Only a regular file: a pipe or a device could block the read or never end.
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+        return std::nullopt;
+    const auto length = fs::file_size(file, ec);
+    if (ec || length == 0 || length > std::uintmax_t(kMaxFileBytes))
+        return std::nullopt;
+    bool truncated = false;
+    const auto data = platform::ReadFilePrefix(file, std::size_t(length), &truncated);
+    if (!data || data->empty() || truncated)
+        return std::nullopt;
+    QByteArray bytes(data->data(), qsizetype(data->size()));
+
+    switch (kind) {
+    case Kind::Wmf:
+    case Kind::Emf: {
+        const auto metafile = Metafile::parse(std::move(bytes));
+        const auto wanted = kind == Kind::Wmf ? Metafile::Format::Wmf : Metafile::Format::Emf;
+        if (!metafile || metafile->format() != wanted)
+            return std::nullopt;
+        const QImage image = metafile->render(metafile->pixelSize(dotsPerInch));
+        if (image.isNull())
+            return std::nullopt;
+        return image;
+    }
+    case Kind::Png:
+    case Kind::Jpeg:
+        return LoadRaster(bytes, kind);
+    case Kind::Svg:
+        return LoadSvg(bytes, dotsPerInch);
+    case Kind::Unknown:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace picture
