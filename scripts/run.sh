@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds and starts the program from the program folder staged in the build tree.
+# Builds and starts quirlano, the alphabet game, from the program folder staged in the build tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
-exec build/programma/vocimbox
+exec build/programma/quirlano

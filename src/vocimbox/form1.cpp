@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "app/contact.h"
+#include "app/menu_item.h"
 #include "app/program.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -186,48 +187,40 @@ void Form1::BuildControls() {
     Label2->setText(QString::number(HScroll1->value()));
 }
 
-QAction* Form1::AddItem(QMenu* menu, const char* name, const QString& caption,
-                        const QKeySequence& key, std::function<void()> action) {
-    QAction* item = menu->addAction(caption);
-    item->setObjectName(QString::fromLatin1(name));
-    item->setShortcut(key);
-    connect(item, &QAction::triggered, this, [action = std::move(action)] { action(); });
-    return item;
-}
-
 void Form1::BuildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("MenuFile"));
-    AddItem(file, "MenuTXT", QStringLiteral("&Carica file di testo ..."),
-            QKeySequence(Qt::CTRL | Qt::Key_T), [this] { LoadTextFile(); });
-    AddItem(file, "MenuFine", QStringLiteral("Fine"), QKeySequence(Qt::CTRL | Qt::Key_F4),
-            [this] { close(); });
+    app::AddMenuItem(file, "MenuTXT", QStringLiteral("&Carica file di testo ..."),
+                     QKeySequence(Qt::CTRL | Qt::Key_T), [this] { LoadTextFile(); });
+    app::AddMenuItem(file, "MenuFine", QStringLiteral("Fine"), QKeySequence(Qt::CTRL | Qt::Key_F4),
+                     [this] { close(); });
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Opzioni"));
     options->setObjectName(QStringLiteral("MenuOP"));
-    MenuE = AddItem(options, "MenuE", QStringLiteral("&Pronuncia la 'E' dei Romagnoli"), {},
-                    [this] { SaveSettings(); });
+    MenuE = app::AddMenuItem(options, "MenuE", QStringLiteral("&Pronuncia la 'E' dei Romagnoli"),
+                             {}, [this] { SaveSettings(); });
     MenuE->setCheckable(true);
     MenuE->setChecked(true);
-    MenuSPKR =
-        AddItem(options, "MenuSPKR", QStringLiteral("&Patch per driver dello Speaker interno"), {},
-                [this] { SaveSettings(); });
+    MenuSPKR = app::AddMenuItem(options, "MenuSPKR",
+                                QStringLiteral("&Patch per driver dello Speaker interno"), {},
+                                [this] { SaveSettings(); });
     MenuSPKR->setCheckable(true);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
     help->setObjectName(QStringLiteral("MenuHelp"));
-    AddItem(help, "MenuHelpF1", QStringLiteral("&Help"), QKeySequence(Qt::Key_F1),
-            [this] { m_.dialogs.message(kHelpText); });
+    app::AddMenuItem(help, "MenuHelpF1", QStringLiteral("&Help"), QKeySequence(Qt::Key_F1),
+                     [this] { m_.dialogs.message(kHelpText); });
     help->addSeparator()->setObjectName(QStringLiteral("MenuMeno2"));
-    AddItem(help, "MenuMail", QStringLiteral("&Manda una mail all'autore ..."),
-            QKeySequence(Qt::CTRL | Qt::Key_F7),
-            [this] { m_.desktop.openUrl(app::MailToAuthor(kTitle)); });
-    AddItem(help, "MenuPHP", QStringLiteral("&Visita Tessuma Home Page ..."),
-            QKeySequence(Qt::CTRL | Qt::Key_F8), [this] { m_.desktop.openUrl(app::kHomePage); });
-    AddItem(help, "MenuPP", QStringLiteral("&Parlatore personale ..."),
-            QKeySequence(Qt::CTRL | Qt::Key_P), [this] { m_.dialogs.message(kOffer); });
-    AddItem(help, "MenuInfo", QStringLiteral("&Info su Vocimbo ..."), QKeySequence(Qt::Key_F4),
-            [this] { ShowInfo(); });
+    app::AddMenuItem(help, "MenuMail", QStringLiteral("&Manda una mail all'autore ..."),
+                     QKeySequence(Qt::CTRL | Qt::Key_F7),
+                     [this] { m_.desktop.openUrl(app::MailToAuthor(kTitle)); });
+    app::AddMenuItem(help, "MenuPHP", QStringLiteral("&Visita Tessuma Home Page ..."),
+                     QKeySequence(Qt::CTRL | Qt::Key_F8),
+                     [this] { m_.desktop.openUrl(app::kHomePage); });
+    app::AddMenuItem(help, "MenuPP", QStringLiteral("&Parlatore personale ..."),
+                     QKeySequence(Qt::CTRL | Qt::Key_P), [this] { m_.dialogs.message(kOffer); });
+    app::AddMenuItem(help, "MenuInfo", QStringLiteral("&Info su Vocimbo ..."),
+                     QKeySequence(Qt::Key_F4), [this] { ShowInfo(); });
 }
 
 void Form1::ShowInfo() {

@@ -61,8 +61,6 @@ private:
     void CenterOnScreen();
     void BuildControls();
     void BuildMenus();
-    QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& key,
-                     std::function<void()> action);
 
     platform::Machine m_;
     std::function<void(QWidget* parent)> showInfo_;

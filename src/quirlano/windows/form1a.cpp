@@ -1,0 +1,559 @@
+#include "form1a.h"
+
+#include "app/contact.h"
+#include "app/menu_item.h"
+#include "app/program.h"
+#include "picture/picture.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/system_voice.h"
+#include "platform_qt/qt_platform.h"
+#include "quirlano/dictionary/dictionary.h"
+#include "speech/durations.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFile>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace quirlano {
+
+const QString kQuickHelp = QStringLiteral(
+    "Quirlano con maestro multimediale\n"
+    "Questo programma consente ai bambini più piccini "
+    "(dai 2 ai 5 anni) di conoscere le lettere dell'alfabeto, maiuscole e minuscole, in "
+    "stampatello e in corsivo, di sentirne il nome e di imparare a trovarle sulla tastiera del "
+    "computer, con l'aiuto della grafica "
+    "e del suono. Per estrarre una lettera cliccare sul bottone <Lettera> oppure premere Alt + "
+    "L, una volta fatto ciò occorre battere con la tastiera la "
+    "lettera visualizzata corrispondente.");
+
+namespace {
+
+// Design positions and sizes, in twips.
+struct Twips {
+    int left, top, width, height;
+};
+constexpr Twips kLabel1{90, 90, 2535, 1545};
+constexpr Twips kLabel2{90, 1755, 2535, 1545};
+constexpr Twips kLabel4{90, 3420, 1185, 1605};
+constexpr Twips kLabel3{1440, 3420, 1185, 1605};
+constexpr Twips kPicture1{2880, 72, 6630, 4050};
+constexpr Twips kLabel5{3120, 4530, 6375, 525};
+constexpr Twips kCommand3d1{90, 5160, 2865, 975};
+constexpr Twips kText1{3105, 5130, 735, 990};
+constexpr Twips kCommand3d3{3990, 5160, 1680, 975};
+constexpr Twips kCommand3d4{5910, 5160, 1680, 975};
+constexpr Twips kCommand3d2{7830, 5160, 1680, 975};
+constexpr Twips kLabel6{1440, 6210, 1950, 855};
+// Label6 stands this far right of the button it replaces.
+constexpr int kLabel6Offset = 900;
+// The smallest window, in screen pixels.
+constexpr int kMinWidth = 630, kMinHeight = 480;
+
+const QString kDesignCaption = QStringLiteral("Clicca su  [Lettera]");
+const QString kHelpPage = QStringLiteral("quirlano.htm");
+// Where the Italian system voice comes from on this system.
+const QUrl kVoicePage(QStringLiteral("https://packages.debian.org/bookworm/espeak-ng-data"));
+// The longest farewell the system voice is waited for before the program ends.
+constexpr auto kFarewellWait = std::chrono::seconds(5);
+
+QFont Face(const QString& wanted, double points, bool bold) {
+    QFont font(platform::ProgramFontFamily(wanted));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    // The MS Sans Serif clone comes in a few small sizes only: larger text takes Tahoma.
+    if (QFontInfo(font).pointSizeF() < points * 0.8)
+        font.setFamily(platform::ProgramFontFamily(QStringLiteral("Tahoma")));
+    return font;
+}
+
+double LogicalDpi(const QWidget& w, bool across) {
+    const QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+    const double dpi =
+        screen ? (across ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY()) : 96;
+    return dpi > 0 ? dpi : 96;
+}
+
+} // namespace
+
+void LetterLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    const QString letter = text();
+    if (letter.isEmpty())
+        return;
+    QFont f = font();
+    const QRectF room = QRectF(rect()).adjusted(2, 2, -2, -2);
+    QRectF ink = QFontMetricsF(f).tightBoundingRect(letter);
+    if (ink.width() > room.width() || ink.height() > room.height()) {
+        const double scale =
+            std::min(room.width() / std::max(1.0, ink.width()), room.height() / ink.height());
+        f.setPointSizeF(std::max(1.0, f.pointSizeF() * scale));
+        ink = QFontMetricsF(f).tightBoundingRect(letter);
+    }
+    // The baseline that puts the letter's ink in the middle.
+    QPainterPath outline;
+    outline.addText(
+        QPointF(room.center().x() - ink.center().x(), room.center().y() - ink.center().y()), f,
+        letter);
+    const QColor ink_colour = palette().color(QPalette::WindowText);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(outline, ink_colour);
+    // Large text is drawn from outlines, which get no made-up bold: a face without a bold of
+    // its own is thickened here.
+    if (f.bold() && !QFontDatabase::styles(f.family()).contains(QStringLiteral("Bold")))
+        p.strokePath(outline, QPen(ink_colour, QFontInfo(f).pixelSize() / 24.0, Qt::SolidLine,
+                                   Qt::RoundCap, Qt::RoundJoin));
+}
+
+namespace {
+
+// Nothing of it would show.
+bool Invisible(const QImage& image) {
+    if (!image.hasAlphaChannel())
+        return false;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        if (std::any_of(line, line + argb.width(), [](QRgb p) { return qAlpha(p) != 0; }))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void PictureBox::setPicture(std::optional<QImage> picture) {
+    picture_ = std::move(picture);
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (picture_) {
+        p.drawImage(QPoint(0, 0), *picture_);
+        return;
+    }
+    // No picture: an empty frame, so the child sees that nothing is missing from the letter.
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(190, 190, 190), 3, Qt::DashLine));
+    p.setBrush(Qt::NoBrush);
+    const QSize shipped(440, 268);
+    p.drawRoundedRect(QRectF(QPointF(2, 2), shipped.boundedTo(size() - QSize(4, 4))), 16, 16);
+}
+
+Form1a::Form1a(platform::Machine machine, std::function<QDialog*()> makeInfo)
+    : m_(std::move(machine)), makeInfo_(std::move(makeInfo)),
+      parlatore_(m_.folder, speech::UnitDurations{}, m_.sound, m_.clock),
+      voice_(data_, GameMachine{m_.folder, m_.dialogs, m_.voice, m_.random}, parlatore_) {
+    setObjectName(QStringLiteral("Form1a"));
+    setWindowTitle(kMainTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/quirlano/quirlano.svg")));
+    pxX_ = LogicalDpi(*this, true) / 1440.0;
+    pxY_ = LogicalDpi(*this, false) / 1440.0;
+    BuildControls();
+    BuildMenus();
+}
+
+Form1a::~Form1a() {
+    delete info_.data();
+}
+
+int Form1a::Px(double twips) const {
+    return qRound(twips * pxX_);
+}
+
+int Form1a::Py(double twips) const {
+    return qRound(twips * pxY_);
+}
+
+void Form1a::BuildControls() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto place = [&](QWidget* w, const char* name, const Twips& t) {
+        w->setObjectName(QString::fromLatin1(name));
+        w->setGeometry(Px(t.left), Py(t.top), Px(t.width), Py(t.height));
+    };
+    auto label = [&](const char* name, const Twips& t, const QFont& font, QColor back,
+                     Qt::Alignment align = Qt::AlignCenter, bool letter = false) {
+        QLabel* l = letter ? new LetterLabel(central) : new QLabel(central);
+        place(l, name, t);
+        l->setFont(font);
+        l->setAlignment(align);
+        l->setAutoFillBackground(true);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::Window, back);
+        pal.setColor(QPalette::WindowText, Qt::black);
+        l->setPalette(pal);
+        return l;
+    };
+    const QFont print = Face(QStringLiteral("Tahoma"), 60, true);
+    const QFont script = Face(QStringLiteral("Script"), 69, true);
+    Label1 = label("Label1", kLabel1, print, palette().color(QPalette::ToolTipBase),
+                   Qt::AlignCenter, true);
+    Label2 = label("Label2", kLabel2, print, QColor(255, 192, 128), Qt::AlignCenter, true);
+    Label4 = label("Label4", kLabel4, script, QColor(0, 255, 255), Qt::AlignCenter, true);
+    Label3 = label("Label3", kLabel3, script, QColor(255, 255, 0), Qt::AlignCenter, true);
+    Label5 =
+        label("Label5", kLabel5, Face(QStringLiteral("Tahoma"), 21.75, true), QColor(0, 255, 0));
+    Label6 = label("Label6", kLabel6, Face(QStringLiteral("MS Sans Serif"), 18, true),
+                   QColor(0, 255, 0), Qt::AlignRight | Qt::AlignVCenter);
+    Label6->setText(QStringLiteral("Inserisci la lettera:"));
+    Label6->setWordWrap(true);
+
+    Picture1 = new PictureBox(central);
+    place(Picture1, "Picture1", kPicture1);
+
+    Text1 = new QLineEdit(central);
+    place(Text1, "Text1", kText1);
+    // The widest capital must fit the narrow box whole.
+    QFont answer = Face(QStringLiteral("Tahoma"), 36, true);
+    while (answer.pointSizeF() > 12 &&
+           QFontMetricsF(answer).horizontalAdvance(QLatin1Char('W')) > Text1->width() - 10)
+        answer.setPointSizeF(answer.pointSizeF() - 1);
+    Text1->setFont(answer);
+    Text1->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid #7f7f7f; padding: 0; background: "
+                       "palette(base); }"));
+    Text1->setAlignment(Qt::AlignCenter);
+    Text1->setTextMargins(0, 0, 0, 0);
+    Text1->installEventFilter(this);
+    connect(Text1, &QLineEdit::textChanged, this, [this] { JudgeKey(); });
+
+    const QFont small = Face(QStringLiteral("Tahoma"), 8.25, false);
+    auto button = [&](const char* name, const Twips& t, const QString& caption, const QString& tip,
+                      const char* icon, std::function<void()> action) {
+        auto* b = new QPushButton(caption, central);
+        place(b, name, t);
+        b->setFont(small);
+        b->setToolTip(tip);
+        b->setIcon(QIcon(QStringLiteral(":/quirlano/%1.svg").arg(QLatin1String(icon))));
+        b->setIconSize(QSize(Py(t.height) * 3 / 5, Py(t.height) * 3 / 5));
+        connect(b, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+        return b;
+    };
+    Command3d1 = button("Command3d1", kCommand3d1, QStringLiteral("&Lettera"),
+                        QStringLiteral("Chiedi una lettera"), "lettera", [this] { DrawLetter(); });
+    Command3d3 = button("Command3d3", kCommand3d3, QStringLiteral("Aiu&to"),
+                        QStringLiteral("Mostra una finestra di aiuto ..."), "aiuto",
+                        [this] { QuickHelp(); });
+    Command3d4 = button("Command3d4", kCommand3d4, QStringLiteral("&Scrivi parola"),
+                        QStringLiteral("Passa al gioco per scrivere parole ..."), "parola", [this] {
+                            if (openWordGame_)
+                                openWordGame_();
+                            if (!closing_)
+                                Text1->setFocus();
+                        });
+    Command3d2 = button("Command3d2", kCommand3d2, QStringLiteral("&Esci"),
+                        QStringLiteral("Abbandoni il maestro"), "esci", [this] { Farewell(); });
+}
+
+void Form1a::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("Filemenu"));
+    app::AddMenuItem(file, "Menudiz", QStringLiteral("&Gestione dizionario parole ..."),
+                     QKeySequence(Qt::CTRL | Qt::Key_D), [this] {
+                         if (openDictionary_)
+                             openDictionary_();
+                     });
+    file->addSeparator();
+    app::AddMenuItem(file, "MenuComponi", QStringLiteral("&Componi Parole"),
+                     QKeySequence(Qt::CTRL | Qt::Key_P), [this] {
+                         if (openWordGame_)
+                             openWordGame_();
+                     });
+    file->addSeparator();
+    app::AddMenuItem(file, "menuvoc", QStringLiteral("&Scarica librerie voce da Microsoft ..."), {},
+                     [this] { Open(kVoicePage); });
+    file->addSeparator();
+    app::AddMenuItem(file, "FileEsci", QStringLiteral("&Esci"), QKeySequence(Qt::CTRL | Qt::Key_F4),
+                     [this] { EndNow(); });
+
+    QMenu* options = menuBar()->addMenu(QStringLiteral("&Opzioni"));
+    options->setObjectName(QStringLiteral("Menuopzioni"));
+    app::AddMenuItem(options, "Menuopz",
+                     QStringLiteral("Settaggi voce 'Parlatore Ulvario' (Microsoft)"),
+                     QKeySequence(Qt::Key_F3),
+                     [this] { StartProgram(QStringLiteral("Parla_Ulvario.exe"), kNoUlvario); });
+    app::AddMenuItem(options, "menubopa", QStringLiteral("Settaggi voce 'Parlatore Dudarivaro'"),
+                     QKeySequence(Qt::CTRL | Qt::Key_F3),
+                     [this] { StartProgram(QStringLiteral("vOCIMBOX.exe"), kNoVocimbox); });
+    MenuMic = app::AddMenuItem(options, "MenuMic", QStringLiteral("Usa parlatore &Microsoft"),
+                               QKeySequence(Qt::CTRL | Qt::Key_M),
+                               [this] { data_.systemVoice = MenuMic->isChecked(); });
+    MenuMic->setCheckable(true);
+    MenuMic->setChecked(data_.systemVoice);
+    MenuESSE = app::AddMenuItem(options, "MenuESSE",
+                                QStringLiteral("&Usa dizione ESSE, ERRE ...  (come gli adulti)"),
+                                QKeySequence(Qt::CTRL | Qt::Key_L),
+                                [this] { data_.settings.adultNames = MenuESSE->isChecked(); });
+    MenuESSE->setCheckable(true);
+    menuxy =
+        app::AddMenuItem(options, "menuxy", QStringLiteral("Usa anche le lettere inglesi JKXYW"),
+                         QKeySequence(Qt::CTRL | Qt::Key_J),
+                         [this] { data_.settings.englishLetters = menuxy->isChecked(); });
+    menuxy->setCheckable(true);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
+    help->setObjectName(QStringLiteral("FileAiutoMenu"));
+    app::AddMenuItem(help, "MenuHLP", QStringLiteral("&Aiuto ..."), QKeySequence(Qt::Key_F1),
+                     [this] { OpenHelpPage(); });
+    app::AddMenuItem(help, "FileAiuto", QStringLiteral("Aiuto &veloce ..."),
+                     QKeySequence(Qt::CTRL | Qt::Key_F1), [this] { QuickHelp(); });
+    app::AddMenuItem(help, "MenuMail", QStringLiteral("&Scrivi all'autore ..."), {},
+                     [this] { Open(app::MailToAuthor(QStringLiteral("Quirlano"))); });
+    app::AddMenuItem(help, "MenuPHP", QStringLiteral("&Visita 'Tessuma Home Page' ..."),
+                     QKeySequence(Qt::CTRL | Qt::Key_F9), [this] { Open(app::kHomePage); });
+    help->addSeparator();
+    app::AddMenuItem(help, "FileInfo", QStringLiteral("&Informazioni su Quirlano ..."),
+                     QKeySequence(Qt::Key_F4), [this] { ShowInfo(); });
+    SyncCheckMarks();
+}
+
+bool Form1a::Load() {
+    // The whole screen, then maximised.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
+    turn_.resetPool();
+    voice_.ReadSettings();
+    SyncCheckMarks();
+    if (voice_.LoadLetterTable() == LetterTableLoad::Fatal)
+        return false;
+    if (!platform::FindFileNoCase(m_.folder, std::string(kDictionaryFile))) {
+        m_.dialogs.message(kNoDictionary);
+        return false;
+    }
+    // A directory that cannot be read leaves every section empty: the word game then says
+    // that it finds no words, and the letter game goes on.
+    LoadSectionTable(m_.folder, data_.sections);
+    const speech::MeasureResult measured = speech::MeasureUnitDurations(m_.folder);
+    if (!measured.ok()) {
+        m_.dialogs.message(app::MissingRecordingMessage(measured.missingFile, m_.folder));
+        return false;
+    }
+    parlatore_.setDurations(measured.durations);
+    ShowDesignState();
+    return true;
+}
+
+void Form1a::ShowDesignState() {
+    Label1->setText(QStringLiteral("A"));
+    Label2->setText(QStringLiteral("a"));
+    Label3->setText(QStringLiteral("a"));
+    Label4->setText(QStringLiteral("A"));
+    Label5->setText(kDesignCaption);
+    Label6->hide();
+    Command3d1->show();
+    std::optional<QImage> title;
+    QFile file(QStringLiteral(":/quirlano/quirlano.wmf"));
+    if (file.open(QIODevice::ReadOnly)) {
+        if (const auto metafile = picture::Metafile::parse(file.readAll()))
+            title = metafile->render(metafile->pixelSize(LogicalDpi(*this, true)));
+    }
+    Picture1->setPicture(std::move(title));
+}
+
+std::optional<QImage> Form1a::LoadPicture(const QString& name) const {
+    if (name.isEmpty())
+        return std::nullopt;
+    const auto found = platform::FindFileNoCase(m_.folder, name.toStdString());
+    if (!found)
+        return std::nullopt;
+    auto image = picture::LoadPicture(*found, LogicalDpi(*this, true));
+    // A file cut short before its first shape draws nothing: the empty frame says more.
+    if (image && Invisible(*image))
+        return std::nullopt;
+    return image;
+}
+
+void Form1a::DrawLetter() {
+    if (closing_)
+        return;
+    const DrawnLetter d = turn_.DrawLetter(m_.random, data_.settings.englishLetters, data_.letters,
+                                           data_.settings.adultNames);
+    const int draw = ++draws_;
+    Label1->setText(d.capital);
+    Label4->setText(d.capital);
+    Label2->setText(d.small);
+    Label3->setText(d.small);
+    Picture1->setPicture(LoadPicture(d.picture));
+    Label5->setText(d.figura);
+    Command3d1->hide();
+    Label6->move(Command3d1->x() + Px(kLabel6Offset), Command3d1->y());
+    Label6->show();
+    Text1->clear();
+    Text1->setFocus();
+    QCoreApplication::processEvents();
+    // A key still queued may have been judged right meanwhile and drawn the next letter, or
+    // the window may be closing: this text would name a letter no longer shown.
+    if (draw != draws_ || closing_)
+        return;
+    Speak(d.speech);
+}
+
+void Form1a::JudgeKey() {
+    const QString typed = Text1->text();
+    const QString upper = UpperCaseTyped(typed);
+    if (upper != typed) {
+        // Setting the upper-case text changes the box again, and that change is judged.
+        Text1->setText(upper);
+        return;
+    }
+    const LetterTurn::Judgement j = turn_.JudgeKey(upper, m_.random);
+    if (j.verdict == LetterTurn::Verdict::NotJudged)
+        return;
+    // The parlatore handles no events while it speaks: the child sees the key now.
+    Text1->repaint();
+    switch (j.verdict) {
+    case LetterTurn::Verdict::NotJudged:
+        return;
+    case LetterTurn::Verdict::Wrong:
+        Speak(j.phrase);
+        Text1->clear();
+        return;
+    case LetterTurn::Verdict::Right:
+        Speak(j.phrase);
+        Command3d1->show();
+        Label6->hide();
+        DrawLetter();
+        return;
+    }
+}
+
+void Form1a::Speak(QString text) {
+    if (closing_)
+        return;
+    const Spoken spoken = voice_.GameSpeak(text);
+    SyncCheckMarks();
+    if (spoken == Spoken::Fatal) {
+        failed_ = true;
+        EndNow();
+    }
+}
+
+void Form1a::SyncCheckMarks() {
+    MenuESSE->setChecked(data_.settings.adultNames);
+    menuxy->setChecked(data_.settings.englishLetters);
+}
+
+void Form1a::StartProgram(const QString& name, const QString& failure) {
+    if (!m_.desktop.startProgram(name))
+        m_.dialogs.messageWithIcon(failure, platform::MessageIcon::Question);
+}
+
+void Form1a::Open(const QUrl& url) {
+    if (!m_.desktop.openUrl(url))
+        m_.dialogs.message(
+            QStringLiteral("Non è stato possibile aprire %1: manca un programma adatto.")
+                .arg(url.toDisplayString()));
+}
+
+void Form1a::OpenHelpPage() {
+    const auto page = platform::FindFileNoCase(m_.folder, kHelpPage.toStdString());
+    if (!page) {
+        m_.dialogs.message(QStringLiteral("Non trovata la guida %1 nella cartella del programma: "
+                                          "controllare l'installazione.")
+                               .arg(kHelpPage));
+        return;
+    }
+    Open(QUrl::fromLocalFile(QString::fromStdString(page->string())));
+}
+
+void Form1a::QuickHelp() {
+    m_.dialogs.messageWithIcon(kQuickHelp, platform::MessageIcon::Information);
+}
+
+void Form1a::ShowInfo() {
+    if (!info_ && makeInfo_) {
+        info_ = makeInfo_();
+        if (info_)
+            info_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    if (!info_)
+        return;
+    info_->show();
+    info_->raise();
+    info_->activateWindow();
+}
+
+void Form1a::Farewell() {
+    Speak(kFarewell);
+    if (closing_)
+        return;
+    // The system voice speaks on its own: without waiting the goodbye would be cut off.
+    if (data_.systemVoice)
+        m_.voice.finish(kFarewellWait);
+    close();
+}
+
+void Form1a::EndNow() {
+    closing_ = true;
+    parlatore_.abort();
+    if (info_)
+        info_->close();
+    close();
+    QCoreApplication::exit(failed_ ? 1 : 0);
+}
+
+bool Form1a::eventFilter(QObject* watched, QEvent* e) {
+    // A key held down by a small hand is one answer, not a stream of them.
+    if (watched == Text1 && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->isAutoRepeat())
+        return true;
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void Form1a::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    LayOut();
+}
+
+void Form1a::LayOut() {
+    if (layingOut_)
+        return;
+    layingOut_ = true;
+    // The rules count the frame too, as the window's outer size.
+    const QSize frame = frameGeometry().size() - size();
+    const QSize smallest(kMinWidth - frame.width(), kMinHeight - frame.height());
+    setMinimumSize(smallest);
+    if (width() < smallest.width() || height() < smallest.height())
+        resize(size().expandedTo(smallest));
+    const double outerWidth = (width() + frame.width()) / pxX_;
+    const double outerHeight = (height() + frame.height()) / pxY_;
+    // Controls sit in the area under the menu bar, as the twips of the design count from there.
+    const double b = Command3d1->height() / pxY_;
+    const double y = outerHeight - 2 * b - 200;
+    for (QWidget* w : {static_cast<QWidget*>(Command3d1), static_cast<QWidget*>(Command3d2),
+                       static_cast<QWidget*>(Command3d3), static_cast<QWidget*>(Command3d4),
+                       static_cast<QWidget*>(Text1)})
+        w->move(w->x(), Py(y));
+    const double label5Height = Label5->height() / pxY_;
+    Label5->move(Label5->x(), Py(y - label5Height - 10));
+    Picture1->resize(std::max(0, Px(outerWidth - kPicture1.left - 90)),
+                     std::max(0, Py(outerHeight - 2 * b - label5Height - 150)));
+    if (Label6->isVisible())
+        Label6->move(Command3d1->x() + Px(kLabel6Offset), Command3d1->y());
+    layingOut_ = false;
+}
+
+void Form1a::closeEvent(QCloseEvent* e) {
+    closing_ = true;
+    parlatore_.abort();
+    QMainWindow::closeEvent(e);
+}
+
+} // namespace quirlano

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "platform/machine.h"
+#include "quirlano/letters/letter_turn.h"
+#include "quirlano/quirlano1.h"
+#include "speech/engine.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QDialog;
+class QLineEdit;
+class QPushButton;
+
+namespace quirlano {
+
+inline const QString kMainTitle = QStringLiteral("Quirlano - Gioco con lettere");
+inline const QString kFarewell = QStringLiteral("Arrivederci alla prossima volta.");
+inline const QString kNoDictionary =
+    QStringLiteral("Errore fatale! non trovato file di vocabolario: ALESSICO.DAT");
+inline const QString kNoVocimbox = QStringLiteral(
+    "Non trovato Programma per configurare e provare la sintesi vocale! (vOCIMBOX.exe) "
+    "controllare l'installazione e riprovare.");
+inline const QString kNoUlvario = QStringLiteral(
+    "Non trovato Programma per configurare e provare la sintesi vocale! (Parla_Ulvario.exe) "
+    "controllare l'installazione e riprovare.");
+extern const QString kQuickHelp;
+
+// A big letter, centred on its own outline rather than on the face's line height: the school
+// cursive reaches far above and below its letters and would be cut off. A letter larger than
+// the label is drawn smaller, whole.
+class LetterLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
+
+// A picture shown at its own size from the top-left corner; an empty frame when there is none.
+class PictureBox final : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setPicture(std::optional<QImage> picture);
+    const std::optional<QImage>& picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    std::optional<QImage> picture_;
+};
+
+// The alphabet game's main window: the letter game, and the way to everything else.
+class Form1a : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // `makeInfo` makes the information dialog, which the window shows without waiting for it.
+    Form1a(platform::Machine machine, std::function<QDialog*()> makeInfo);
+    ~Form1a() override;
+
+    // The start-up before the window is shown. False when the program must end: the message
+    // has been shown.
+    bool Load();
+
+    void DrawLetter();
+    void JudgeKey();
+
+    // The windows of the word game and of the dictionary manager, shown modal.
+    void setWordGame(std::function<void()> open) { openWordGame_ = std::move(open); }
+    void setDictionaryManager(std::function<void()> open) { openDictionary_ = std::move(open); }
+
+    QUIRLANO1& data() { return data_; }
+    GameVoice& gameVoice() { return voice_; }
+    const LetterTurn& turn() const { return turn_; }
+    // The game can no longer speak (the letter table could not be written): it is ending.
+    bool failed() const { return failed_; }
+    // Screen pixels per twip, across and down.
+    double pixelsPerTwipX() const { return pxX_; }
+    double pixelsPerTwipY() const { return pxY_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void LayOut();
+    void ShowDesignState();
+    // GameSpeak, then the check marks that the settings file may have changed.
+    void Speak(QString text);
+    void SyncCheckMarks();
+    void StartProgram(const QString& name, const QString& failure);
+    void Open(const QUrl& url);
+    void OpenHelpPage();
+    void ShowInfo();
+    void QuickHelp();
+    void Farewell();
+    void EndNow();
+    std::optional<QImage> LoadPicture(const QString& name) const;
+    int Px(double twips) const;
+    int Py(double twips) const;
+
+    platform::Machine m_;
+    std::function<QDialog*()> makeInfo_;
+    std::function<void()> openWordGame_;
+    std::function<void()> openDictionary_;
+    QUIRLANO1 data_;
+    speech::Parlatore parlatore_;
+    GameVoice voice_;
+    LetterTurn turn_;
+    QPointer<QDialog> info_;
+    double pxX_ = 1.0 / 15;
+    double pxY_ = 1.0 / 15;
+    int draws_ = 0;
+    bool closing_ = false;
+    bool failed_ = false;
+    bool layingOut_ = false;
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    PictureBox* Picture1 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QPushButton* Command3d1 = nullptr;
+    QPushButton* Command3d2 = nullptr;
+    QPushButton* Command3d3 = nullptr;
+    QPushButton* Command3d4 = nullptr;
+    QAction* MenuMic = nullptr;
+    QAction* MenuESSE = nullptr;
+    QAction* menuxy = nullptr;
+};
+
+} // namespace quirlano

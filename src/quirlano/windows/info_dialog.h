@@ -1,0 +1,10 @@
+#pragma once
+
+class QDialog;
+
+namespace quirlano {
+
+// The game's information dialog, centred on the screen; the caller shows it.
+QDialog* MakeInfoDialog();
+
+} // namespace quirlano

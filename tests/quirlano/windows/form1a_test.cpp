@@ -1,0 +1,440 @@
+// The alphabet game's main window, driven offscreen with the fake voice and fake draws.
+#include "quirlano/windows/form1a.h"
+
+#include "fakes/recording_sound_out.h"
+#include "fakes/scripted_dialogs.h"
+#include "fakes/scripted_random.h"
+#include "fakes/virtual_clock.h"
+#include "platform/system_voice.h"
+#include "quirlano/letters/letter_table.h"
+#include "quirlano/letters/letter_turn.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+using quirlano::Form1a;
+
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+// Notes each text and what the answer box showed while it was being said.
+class WatchingVoice final : public platform::SystemVoice {
+public:
+    bool speak(const QString& text) override {
+        spoken.push_back(text);
+        boxes.push_back(box ? box->text() : QString());
+        return true;
+    }
+    void setSpeed(int) override {}
+    void finish(std::chrono::milliseconds) override { ++finished; }
+
+    QStringList spoken;
+    QStringList boxes;
+    QLineEdit* box = nullptr;
+    int finished = 0;
+};
+
+// What the game says for `letter` with the default table.
+QString Said(char letter) {
+    return quirlano::LetterSpeech(quirlano::DefaultLetterTable(), QChar(letter), false).toLower();
+}
+
+// The value that makes the draw pick `letter`.
+double For(char letter) {
+    return (letter - 'A' + 0.5) / 26.0;
+}
+
+class Form1aTest : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    fs::path folder{tmp.path().toStdString()};
+    fakes::VirtualClock clock;
+    fakes::RecordingSoundOut sound{clock};
+    fakes::ScriptedDialogs dialogs;
+    fakes::RecordingDesktop desktop;
+    WatchingVoice voice;
+    fakes::ScriptedRandom random;
+    std::unique_ptr<Form1a> w;
+    int infoMade = 0;
+
+    void SetUp() override {
+        fs::copy(fs::path(PROGRAM_DIR) / "wav", folder / "wav");
+        fs::copy_file(fs::path(PROGRAM_DIR) / "ALESSICO.DAT", folder / "ALESSICO.DAT");
+        for (const auto& entry : fs::directory_iterator(PICTURES_DIR))
+            if (entry.path().extension() == ".wmf")
+                fs::copy_file(entry.path(), folder / entry.path().filename());
+        Store("datiquirlano.txt", quirlano::DefaultLetterTableBytes());
+    }
+    void TearDown() override {
+        w.reset();
+        QApplication::processEvents();
+    }
+    void Store(const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    }
+    void Make() {
+        w = std::make_unique<Form1a>(
+            platform::Machine{folder, sound, clock, dialogs, desktop, voice, random}, [this] {
+                ++infoMade;
+                auto* d = new QDialog;
+                d->setObjectName("frmInfo");
+                return d;
+            });
+    }
+    void Start() {
+        Make();
+        ASSERT_TRUE(w->Load());
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        voice.box = Text();
+    }
+    template <class T> T* Find(const char* name) {
+        T* found = w->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    QLineEdit* Text() { return Find<QLineEdit>("Text1"); }
+    QString Caption(const char* label) { return Find<QLabel>(label)->text(); }
+    void Draw(char letter) {
+        random.values = {For(letter)};
+        Find<QPushButton>("Command3d1")->click();
+    }
+    // A key press as the keyboard gives it, accented letters too.
+    void Type(const QString& key) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
+        QApplication::sendEvent(Text(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, key);
+        QApplication::sendEvent(Text(), &release);
+    }
+};
+
+} // namespace
+
+TEST_F(Form1aTest, StartsInTheDesignState) {
+    Start();
+    EXPECT_EQ(w->windowTitle(), "Quirlano - Gioco con lettere");
+    EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(Caption("Label1"), "A");
+    EXPECT_EQ(Caption("Label2"), "a");
+    EXPECT_EQ(Caption("Label3"), "a");
+    EXPECT_EQ(Caption("Label4"), "A");
+    EXPECT_EQ(Caption("Label5"), "Clicca su  [Lettera]");
+    EXPECT_FALSE(Find<QLabel>("Label6")->isVisible());
+    EXPECT_TRUE(Find<QPushButton>("Command3d1")->isVisible());
+    EXPECT_TRUE(Find<QAction>("MenuMic")->isChecked());
+    EXPECT_TRUE(w->turn().currentLetter().isEmpty());
+    EXPECT_TRUE(voice.spoken.isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    // The title picture is there, and not blank.
+    const auto& title = Find<quirlano::PictureBox>("Picture1")->picture();
+    ASSERT_TRUE(title);
+    EXPECT_FALSE(title->isNull());
+}
+
+TEST_F(Form1aTest, ALetterIsShownFourTimesWithItsPictureAndSpoken) {
+    Start();
+    Draw('S');
+    EXPECT_EQ(Caption("Label1"), "S");
+    EXPECT_EQ(Caption("Label4"), "S");
+    EXPECT_EQ(Caption("Label2"), "s");
+    EXPECT_EQ(Caption("Label3"), "s");
+    EXPECT_EQ(Caption("Label5"), "Semaforo");
+    EXPECT_EQ(voice.spoken, QStringList{"sè, come,   semaforo"});
+    auto* button = Find<QPushButton>("Command3d1");
+    auto* label6 = Find<QLabel>("Label6");
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_TRUE(label6->isVisible());
+    EXPECT_EQ(label6->y(), button->y());
+    EXPECT_NEAR(label6->x() - button->x(), 900 * w->pixelsPerTwipX(), 1);
+    EXPECT_EQ(w->focusWidget(), Text());
+    const auto& shown = Find<quirlano::PictureBox>("Picture1")->picture();
+    ASSERT_TRUE(shown);
+    EXPECT_LE(shown->width(), 442);
+    EXPECT_LE(shown->height(), 270);
+
+    Draw('H');
+    EXPECT_EQ(voice.spoken.back(), "letteramuta,    acca");
+}
+
+// A picture that cannot be drawn leaves the empty frame; the letter is still shown, said and
+// judged.
+TEST_F(Form1aTest, PicturesThatCannotBeDrawnLeaveTheFrameEmpty) {
+    Store("a.wmf", "not a picture at all");
+    std::string truncated(4096, '\0');
+    std::ifstream(folder / "b.wmf", std::ios::binary).read(truncated.data(), 60);
+    truncated.resize(60);
+    Store("b.wmf", truncated);
+    fs::remove(folder / "c.wmf");
+    fs::remove(folder / "d.wmf");
+    fs::create_directory(folder / "d.wmf");
+    Store("e.wmf", "");
+    Start();
+    Draw('A');
+    const std::string letters = "ABCDEF";
+    for (std::size_t i = 0; i + 1 < letters.size(); ++i) {
+        const QString letter(QChar(letters[i]));
+        EXPECT_EQ(Caption("Label1"), letter);
+        EXPECT_FALSE(Find<quirlano::PictureBox>("Picture1")->picture()) << letters[i];
+        EXPECT_EQ(voice.spoken.back(), Said(letters[i]));
+        random.values = {0.0, For(letters[i + 1])}; // praise 0, then the next letter
+        Type(letter.toLower());
+        EXPECT_EQ(voice.spoken.mid(voice.spoken.size() - 2, 1), QStringList{"molto bene   "});
+    }
+    // F has its picture again.
+    EXPECT_TRUE(Find<quirlano::PictureBox>("Picture1")->picture());
+}
+
+TEST_F(Form1aTest, ARightKeyInSmallLetterIsPraisedAndTheNextLetterFollows) {
+    Start();
+    Draw('A');
+    random.values = {0.0, For('B')}; // praise 0, then B
+    Type("a");
+    EXPECT_EQ(voice.spoken.mid(1), (QStringList{"molto bene   ", Said('B')}));
+    // The box showed the capital while the praise was said, and was emptied for B.
+    EXPECT_EQ(voice.boxes[1], "A");
+    EXPECT_TRUE(Text()->text().isEmpty());
+    EXPECT_EQ(w->turn().currentLetter(), "B");
+    EXPECT_FALSE(Find<QPushButton>("Command3d1")->isVisible());
+}
+
+TEST_F(Form1aTest, WrongKeysAreReproachedAndTheLetterStays) {
+    Start();
+    Draw('A');
+    int n = 0;
+    for (const QString& key :
+         {QStringLiteral("1"), QStringLiteral(" "), QStringLiteral("à"), QStringLiteral("b")}) {
+        random.values = {(n + 0.5) / 6.0};
+        Type(key);
+        EXPECT_EQ(voice.spoken.back(), quirlano::kReproaches[std::size_t(n)].toLower())
+            << key.toStdString();
+        EXPECT_EQ(voice.boxes.back(), key.toUpper());
+        EXPECT_TRUE(Text()->text().isEmpty());
+        EXPECT_EQ(w->turn().currentLetter(), "A");
+        ++n;
+    }
+    EXPECT_EQ(voice.spoken.size(), 5);
+}
+
+TEST_F(Form1aTest, AKeyBeforeTheFirstDrawIsWrong) {
+    Start();
+    Type("a");
+    ASSERT_EQ(voice.spoken.size(), 1);
+    EXPECT_TRUE(quirlano::kReproaches[0].toLower() == voice.spoken[0]);
+    EXPECT_TRUE(Text()->text().isEmpty());
+}
+
+TEST_F(Form1aTest, PastedTextIsNotJudgedUntilOneCharacterIsLeft) {
+    Start();
+    Draw('C');
+    Text()->setText("cd");
+    EXPECT_EQ(Text()->text(), "CD");
+    EXPECT_EQ(voice.spoken.size(), 1);
+    random.values = {0.0, For('D')};
+    QTest::keyClick(Text(), Qt::Key_Backspace);
+    EXPECT_EQ(voice.spoken.mid(1), (QStringList{"molto bene   ", Said('D')}));
+}
+
+TEST_F(Form1aTest, AKeyHeldDownIsJudgedOnce) {
+    Start();
+    Draw('A');
+    random.values = {0.0};
+    QKeyEvent first(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b", false);
+    QApplication::sendEvent(Text(), &first);
+    for (int i = 0; i < 5; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b", true);
+        QApplication::sendEvent(Text(), &repeat);
+    }
+    EXPECT_EQ(voice.spoken.size(), 2);
+    EXPECT_TRUE(Text()->text().isEmpty());
+}
+
+// A key typed while the praise was said is judged against the new letter before its name is
+// said; the stale name of the letter it replaced is not said at all.
+TEST_F(Form1aTest, AQueuedKeyIsJudgedAgainstTheNewLetter) {
+    Start();
+    Draw('A');
+    random.values = {0.0, For('B'), 0.0, For('C')};
+    QCoreApplication::postEvent(Text(),
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b"));
+    Type("a");
+    EXPECT_EQ(voice.spoken.mid(1), (QStringList{"molto bene   ", "molto bene   ", Said('C')}));
+    EXPECT_EQ(w->turn().currentLetter(), "C");
+}
+
+TEST_F(Form1aTest, WithoutASettingsFileTheOptionsLastUntilTheNextSpokenText) {
+    Start();
+    auto* english = Find<QAction>("menuxy");
+    auto* adult = Find<QAction>("MenuESSE");
+    english->trigger();
+    adult->trigger();
+    EXPECT_TRUE(english->isChecked());
+    EXPECT_TRUE(w->data().settings.englishLetters);
+    random.values = {For('K')};
+    Find<QPushButton>("Command3d1")->click();
+    // K was drawn with the option on; the settings file's absence then turned it off.
+    EXPECT_EQ(w->turn().currentLetter(), "K");
+    EXPECT_FALSE(english->isChecked());
+    EXPECT_FALSE(adult->isChecked());
+
+    // A settings file without the keys leaves the check marks as the user set them.
+    Store("vOCIMBOX.INI", "VelocitaSuono= 200 \r\n");
+    english->trigger();
+    Type("k");
+    EXPECT_TRUE(english->isChecked());
+    Store("vOCIMBOX.INI", "LettereInglesi=0\r\nLettereESSE=-1\r\n");
+    Type("k");
+    EXPECT_FALSE(english->isChecked());
+    EXPECT_TRUE(adult->isChecked());
+}
+
+TEST_F(Form1aTest, WithTheParlatoreTheRecordingsArePlayed) {
+    Start();
+    Find<QAction>("MenuMic")->trigger();
+    EXPECT_FALSE(w->data().systemVoice);
+    Draw('A');
+    EXPECT_TRUE(voice.spoken.isEmpty());
+    const auto names = sound.startedNames();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "a.wav");
+    EXPECT_GT(clock.now(), 1.0);
+}
+
+TEST_F(Form1aTest, AMissingDictionaryEndsTheStartWithItsMessage) {
+    fs::remove(folder / "ALESSICO.DAT");
+    Make();
+    EXPECT_FALSE(w->Load());
+    EXPECT_EQ(dialogs.messages, QStringList{quirlano::kNoDictionary});
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(Form1aTest, AMissingRecordingEndsTheStartNamingIt) {
+    fs::remove(folder / "wav" / "gn.wav");
+    Make();
+    EXPECT_FALSE(w->Load());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains("GN.WAV", Qt::CaseInsensitive));
+}
+
+TEST_F(Form1aTest, AMissingLetterTableIsWrittenAgainAndTheGameStarts) {
+    fs::remove(folder / "datiquirlano.txt");
+    Make();
+    EXPECT_TRUE(w->Load());
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(fs::exists(folder / "datiquirlano.txt"));
+}
+
+TEST_F(Form1aTest, SettingsProgramsThatCannotStartAreReportedAndTheGameGoesOn) {
+    Start();
+    desktop.startSucceeds = false;
+    Find<QAction>("menubopa")->trigger();
+    Find<QAction>("Menuopz")->trigger();
+    EXPECT_EQ(desktop.started, (QStringList{"vOCIMBOX.exe", "Parla_Ulvario.exe"}));
+    EXPECT_EQ(dialogs.messages, (QStringList{quirlano::kNoVocimbox, quirlano::kNoUlvario}));
+    EXPECT_EQ(dialogs.icons[0], platform::MessageIcon::Question);
+    Draw('A');
+    EXPECT_EQ(voice.spoken.size(), 1);
+    desktop.startSucceeds = true;
+    Find<QAction>("menubopa")->trigger();
+    EXPECT_EQ(dialogs.messages.size(), 2);
+}
+
+TEST_F(Form1aTest, HelpAddressesAndInformation) {
+    Start();
+    Find<QPushButton>("Command3d3")->click();
+    Find<QAction>("FileAiuto")->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[0], quirlano::kQuickHelp);
+    EXPECT_TRUE(quirlano::kQuickHelp.startsWith(
+        "Quirlano con maestro multimediale\nQuesto programma consente ai bambini più piccini "));
+    EXPECT_TRUE(quirlano::kQuickHelp.endsWith(
+        "e del suono. Per estrarre una lettera cliccare sul bottone <Lettera> oppure premere "
+        "Alt + L, una volta fatto ciò occorre battere con la tastiera la lettera visualizzata "
+        "corrispondente."));
+    EXPECT_EQ(dialogs.icons[0], platform::MessageIcon::Information);
+
+    // The help page is missing from this folder: said so, nothing opened.
+    Find<QAction>("MenuHLP")->trigger();
+    EXPECT_EQ(dialogs.messages.size(), 3);
+    Store("Quirlano.HTM", "<html></html>");
+    for (const char* item : {"MenuHLP", "menuvoc", "MenuMail", "MenuPHP"})
+        Find<QAction>(item)->trigger();
+    ASSERT_EQ(desktop.opened.size(), 4u);
+    EXPECT_TRUE(desktop.opened[0].isLocalFile());
+    EXPECT_EQ(fs::path(desktop.opened[0].toLocalFile().toStdString()).filename(), "Quirlano.HTM");
+    EXPECT_EQ(desktop.opened[2].scheme(), "mailto");
+
+    Find<QAction>("FileInfo")->trigger();
+    Find<QAction>("FileInfo")->trigger();
+    EXPECT_EQ(infoMade, 1);
+    int shown = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        shown += top->objectName() == "frmInfo" && top->isVisible() && !top->isModal();
+    EXPECT_EQ(shown, 1);
+    // The game goes on beside it.
+    Draw('A');
+    EXPECT_EQ(voice.spoken.size(), 1);
+}
+
+TEST_F(Form1aTest, ItemsOfTheWordGameDoNothingYet) {
+    Start();
+    Draw('A');
+    Find<QAction>("Menudiz")->trigger();
+    Find<QAction>("MenuComponi")->trigger();
+    Find<QPushButton>("Command3d4")->click();
+    EXPECT_EQ(w->focusWidget(), Text());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(Form1aTest, EsciSaysGoodbyeAndWaitsForTheVoiceThenCloses) {
+    Start();
+    Find<QPushButton>("Command3d2")->click();
+    EXPECT_EQ(voice.spoken, QStringList{"arrivederci alla prossima volta."});
+    EXPECT_EQ(voice.finished, 1);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(Form1aTest, FileEsciEndsWithoutAFarewell) {
+    Start();
+    Find<QAction>("FileEsci")->trigger();
+    EXPECT_TRUE(voice.spoken.isEmpty());
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(Form1aTest, LayoutFollowsTheWindowSize) {
+    Start();
+    w->setWindowState(Qt::WindowNoState);
+    for (QSize size : {QSize(1000, 700), QSize(800, 600), QSize(300, 200), QSize(1600, 900)}) {
+        w->resize(size);
+        QApplication::processEvents();
+        const QSize outer = w->frameGeometry().size();
+        EXPECT_GE(outer.width(), 630);
+        EXPECT_GE(outer.height(), 480);
+        const int top = Find<QPushButton>("Command3d1")->y();
+        for (const char* name : {"Command3d2", "Command3d3", "Command3d4"})
+            EXPECT_EQ(Find<QPushButton>(name)->y(), top) << name;
+        EXPECT_EQ(Text()->y(), top);
+        const double pxY = w->pixelsPerTwipY(), pxX = w->pixelsPerTwipX();
+        const double b = 975 * pxY;
+        EXPECT_NEAR(top, outer.height() - 2 * b - 200 * pxY, 1.5) << size.width();
+        auto* label5 = Find<QLabel>("Label5");
+        EXPECT_NEAR(label5->geometry().bottom() + 1, top - 10 * pxY, 1.5);
+        auto* picture = Find<QWidget>("Picture1");
+        EXPECT_NEAR(picture->geometry().right() + 1, outer.width() - 90 * pxX, 1.5);
+    }
+}
