@@ -66,6 +66,12 @@ shift $((OPTIND - 1))
 ours=$(realpath -e -- "$1" 2>/dev/null) || { echo "Programma non trovato: $1" >&2; exit 1; }
 [[ -x $ours && -f $ours ]] || { echo "Non è un programma eseguibile: $1" >&2; exit 1; }
 ours_name=$(basename -- "$ours")
+# The alphabet game asks about a missing letter table before its window: a normal start has one.
+if [[ $ours_name == quirlano && ! -e $(dirname -- "$ours")/datiquirlano.txt ]]; then
+    writer=$(dirname -- "$ours")/../bench/default_letter_table
+    [[ -x $writer ]] || { echo "Manca datiquirlano.txt accanto a $ours: avviate quirlano una volta" >&2; exit 1; }
+    "$writer" "$(dirname -- "$ours")/datiquirlano.txt"
+fi
 
 # The system's Python, not a per-user one that needs the environment cleared below.
 python=/usr/bin/python3

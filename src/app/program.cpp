@@ -50,7 +50,7 @@ void LazyVoice::finish(std::chrono::milliseconds limit) {
 
 Program::Program(QApplication& app, const QString& name, const QString& title,
                  LazyVoice::Factory makeVoice)
-    : folder_(StartIn(app, name)), sound_(speech::VoiceFormat(folder_)), dialogs_(title),
+    : folder_(StartIn(app, name)), sound_(folder_), dialogs_(title),
       desktop_(folder_), voice_(std::move(makeVoice)) {}
 
 platform::Machine Program::machine() {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/audio_loader.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/random.h"
-#include "platform/sdl_sound_out.h"
 #include "platform/system_voice.h"
 #include "platform_qt/qt_platform.h"
 
@@ -47,10 +47,12 @@ public:
     platform::Machine machine();
     // Message boxes then belong to `window`.
     void setMainWindow(QWidget* window) { dialogs_.setParent(window); }
+    // Opens the sound output; called once the window shows, so the start does not wait for it.
+    void prepareSound() { sound_.prepare(); }
 
 private:
     std::filesystem::path folder_;
-    platform::SdlSoundOut sound_;
+    LazySoundOut sound_;
     platform::SteadyClock clock_;
     platform::QtDialogs dialogs_;
     platform::QtDesktop desktop_;

@@ -36,6 +36,17 @@ std::vector<std::string> SplitName(std::string_view name) {
 }
 
 bool SameNameNoCase(const std::string& a, const std::string& b) {
+    // Folders are listed for every lookup whose case differs: plain ASCII names, nearly all of
+    // them, are compared without making strings.
+    const auto ascii = [](const std::string& s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x80; });
+    };
+    if (ascii(a) && ascii(b)) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(),
+                          [&](char x, char y) { return lower(x) == lower(y); });
+    }
     return QString::fromUtf8(a).compare(QString::fromUtf8(b), Qt::CaseInsensitive) == 0;
 }
 
@@ -91,6 +102,30 @@ std::optional<fs::path> Resolve(const fs::path& folder, std::string_view relativ
 }
 
 } // namespace
+
+FolderListing::FolderListing(fs::path folder) : folder_(std::move(folder)) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec))
+        names_.push_back(it->path().filename().string());
+    std::sort(names_.begin(), names_.end());
+}
+
+std::optional<fs::path> FolderListing::find(std::string_view name) const {
+    const std::string wanted(name);
+    if (wanted.empty() || wanted == "." || wanted == ".." ||
+        wanted.find_first_of("/\\") != std::string::npos)
+        return std::nullopt;
+    std::error_code ec;
+    if (std::binary_search(names_.begin(), names_.end(), wanted) &&
+        fs::is_regular_file(folder_ / wanted, ec))
+        return folder_ / wanted;
+    for (const std::string& entry : names_) {
+        if (entry != wanted && SameNameNoCase(entry, wanted) &&
+            fs::is_regular_file(folder_ / entry, ec))
+            return folder_ / entry;
+    }
+    return std::nullopt;
+}
 
 std::optional<fs::path> FindFileNoCase(const fs::path& folder, std::string_view relativeName) {
     return Resolve(folder, relativeName, true);

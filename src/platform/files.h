@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -14,6 +15,18 @@ namespace platform {
 // Returns nothing when no regular file matches or the name tries to leave the folder.
 std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder,
                                                     std::string_view relativeName);
+
+// The regular files of one folder by name in any case, with the folder listed once: for many
+// lookups in the same folder. find() answers as FindFileNoCase does for a plain name.
+class FolderListing {
+public:
+    explicit FolderListing(std::filesystem::path folder);
+    std::optional<std::filesystem::path> find(std::string_view name) const;
+
+private:
+    std::filesystem::path folder_;
+    std::vector<std::string> names_; // in name order
+};
 
 // The path to write `relativeName` to: the existing file of that name in any case, or the
 // name as written when there is none (so a rewrite never leaves two files differing in case).

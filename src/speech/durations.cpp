@@ -36,9 +36,11 @@ std::string DurationFileName(int cell) {
 
 MeasureResult MeasureUnitDurations(const std::filesystem::path& programFolder) {
     MeasureResult result;
+    // All 33 are in one folder, in another case than written: it is listed once.
+    const platform::FolderListing recordings(platform::PathForWriting(programFolder, "wav"));
     for (int cell = 0; cell < kDurationCells; ++cell) {
         const std::string name = DurationFileName(cell);
-        const auto file = platform::FindFileNoCase(programFolder, name);
+        const auto file = recordings.find(std::string_view(name).substr(name.find('\\') + 1));
         std::ifstream in;
         if (file)
             in.open(*file, std::ios::binary | std::ios::ate);
@@ -51,12 +53,6 @@ MeasureResult MeasureUnitDurations(const std::filesystem::path& programFolder) {
             int32_t(std::min<std::streamoff>(size, std::numeric_limits<int32_t>::max()));
     }
     return result;
-}
-
-platform::AudioFormat VoiceFormat(const std::filesystem::path& programFolder) {
-    const auto first = platform::FindFileNoCase(programFolder, DurationFileName(0));
-    const auto format = first ? platform::ProbeWavFormat(*first) : std::nullopt;
-    return format.value_or(platform::AudioFormat{});
 }
 
 std::string UnitKey(std::string_view unit) {

@@ -66,6 +66,23 @@ TEST_F(FolderTest, ExactCaseWinsOverAnotherCase) {
     EXPECT_EQ(Read(*FindFileNoCase(dir, "A.WAV")), "upper");
 }
 
+// A folder listed once answers as FindFileNoCase does for its plain names.
+TEST_F(FolderTest, AListingFindsWhatFindFileNoCaseFinds) {
+    Write(dir / "a.wav", "a");
+    Write(dir / "GN.WAV", "gn");
+    Write(dir / "X.WAV", "upper");
+    Write(dir / "x.wav", "lower");
+    fs::create_directories(dir / "folder.wav");
+    const platform::FolderListing listing(dir);
+    for (const char* name : {"A.WAV", "a.wav", "gn.wav", "GN.WAV", "x.wav", "X.WAV", "Gn.Wav",
+                             "folder.wav", "b.wav", "", "..", "sub\\a.wav"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(listing.find(name), FindFileNoCase(dir, name));
+    }
+    EXPECT_EQ(Read(*listing.find("x.wav")), "lower");
+    EXPECT_FALSE(platform::FolderListing(dir / "missing").find("a.wav"));
+}
+
 TEST_F(FolderTest, WritingGoesToTheExistingFileOfThatName) {
     EXPECT_EQ(platform::PathForWriting(dir, "vOCIMBOX.INI"), dir / "vOCIMBOX.INI");
     Write(dir / "vocimbox.ini", "old");

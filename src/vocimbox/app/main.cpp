@@ -4,6 +4,7 @@
 #include "vocimbox/info_dialog.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
         return 1;
     window.show();
     window.activateWindow();
+    QTimer::singleShot(0, &qapp, [&program] { program.prepareSound(); });
     return qapp.exec();
 }
