@@ -1,5 +1,6 @@
 // Speed of the word game's dictionary file. Run: build/bench/dictionary_bench
 #include "quirlano/dictionary/dictionary.h"
+#include "silent_dialogs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,17 +12,6 @@
 using namespace quirlano;
 
 namespace {
-
-class SilentDialogs final : public platform::Dialogs {
-public:
-    void message(const QString& text) override {
-        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-    }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    bool confirm(const QString&) override { return false; }
-};
 
 // `perLength` different words of each length 3 to 10.
 WordLists MakeLists(int perLength) {
@@ -43,7 +33,7 @@ WordLists MakeLists(int perLength) {
 struct Folder {
     explicit Folder(int perLength) : lists(MakeLists(perLength)) {
         WriteProgress quiet;
-        SilentDialogs dialogs;
+        SilentDialogs dialogs(false);
         if (!dir.isValid() ||
             WriteDictionary(path, lists, quiet, table, dialogs) != WriteResult::Written) {
             std::fprintf(stderr, "cannot write the dictionary in %s\n", path.c_str());
@@ -74,7 +64,7 @@ private:
 template <class Generator> void ReadRandomWords(benchmark::State& state) {
     static Folder folder(32750);
     Generator random;
-    SilentDialogs dialogs;
+    SilentDialogs dialogs(false);
     int length = 5;
     for (auto _ : state) {
         auto word = ReadRandomWord(folder.path, folder.table, length, random, dialogs);
@@ -127,7 +117,7 @@ BENCHMARK(BM_ReadEveryWordOneByOne)->Iterations(1)->Unit(benchmark::kMillisecond
 void BM_WriteDictionary(benchmark::State& state) {
     static Folder folder(kMaxDrawnWord);
     WriteProgress quiet;
-    SilentDialogs dialogs;
+    SilentDialogs dialogs(false);
     for (auto _ : state) {
         if (WriteDictionary(folder.path, folder.lists, quiet, folder.table, dialogs) !=
             WriteResult::Written)

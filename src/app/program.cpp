@@ -4,13 +4,39 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
+#include <QPixmap>
+#include <QProxyStyle>
 
 namespace app {
 
 namespace {
 
+// The desktop's own style, but for the arrow of a menu bar too narrow for its menus: the style
+// reads it from a PNG, and finding the reader loads every image plugin before the first window
+// can show. It is drawn here instead.
+class ProgramStyle final : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (which != SP_ToolBarHorizontalExtensionButton)
+            return QProxyStyle::standardIcon(which, option, widget);
+        QPixmap arrow(16, 16);
+        arrow.fill(Qt::transparent);
+        QPainter p(&arrow);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, 1.5));
+        for (int x : {4, 9}) {
+            p.drawLine(QPointF(x, 4), QPointF(x + 3.5, 8));
+            p.drawLine(QPointF(x + 3.5, 8), QPointF(x, 12));
+        }
+        return QIcon(arrow);
+    }
+};
+
 std::filesystem::path StartIn(QApplication& app, const QString& name) {
     QApplication::setApplicationName(name);
+    QApplication::setStyle(new ProgramStyle);
     platform::InstallItalianTranslation(app);
     // Everything a program reads and writes lies in its own folder.
     const QString folder = QCoreApplication::applicationDirPath();
@@ -50,8 +76,8 @@ void LazyVoice::finish(std::chrono::milliseconds limit) {
 
 Program::Program(QApplication& app, const QString& name, const QString& title,
                  LazyVoice::Factory makeVoice)
-    : folder_(StartIn(app, name)), sound_(folder_), dialogs_(title),
-      desktop_(folder_), voice_(std::move(makeVoice)) {}
+    : folder_(StartIn(app, name)), sound_(folder_), dialogs_(title), desktop_(folder_),
+      voice_(std::move(makeVoice)) {}
 
 platform::Machine Program::machine() {
     return {folder_, sound_, clock_, dialogs_, desktop_, voice_, random_};

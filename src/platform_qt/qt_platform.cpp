@@ -19,6 +19,13 @@
 
 namespace platform {
 
+QWidget* QtDialogs::owner() const {
+    // Over the modal window in front (the word game, the dictionary), not behind it.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return parent_;
+}
+
 void QtDialogs::message(const QString& text) {
     messageWithIcon(text, MessageIcon::None);
 }
@@ -27,7 +34,7 @@ void QtDialogs::messageWithIcon(const QString& text, MessageIcon icon) {
     const QMessageBox::Icon shown = icon == MessageIcon::Information ? QMessageBox::Information
                                     : icon == MessageIcon::Question  ? QMessageBox::Question
                                                                      : QMessageBox::NoIcon;
-    QMessageBox box(shown, title_, text, QMessageBox::Ok, parent_);
+    QMessageBox box(shown, title_, text, QMessageBox::Ok, owner());
     box.exec();
 }
 
@@ -35,7 +42,7 @@ std::optional<QString> QtDialogs::input(const QString& prompt, const QString& ti
                                         const QString& initial) {
     bool ok = false;
     const QString answer =
-        QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, initial, &ok);
+        QInputDialog::getText(owner(), title, prompt, QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return answer;
@@ -43,7 +50,7 @@ std::optional<QString> QtDialogs::input(const QString& prompt, const QString& ti
 
 bool QtDialogs::confirm(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, title_, text, QMessageBox::Ok | QMessageBox::Cancel,
-                    parent_);
+                    owner());
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
 }
@@ -100,6 +107,10 @@ QString ProgramFontFamily(const QString& wanted) {
     if (auto it = resolved.find(wanted); it != resolved.end())
         return it->second;
     QString family = QStringLiteral("DejaVu Sans");
+    // Arial's metric twin is a system font already: no file to add.
+    if (wanted == QStringLiteral("Arial") &&
+        QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")))
+        family = QStringLiteral("Liberation Sans");
     if (auto it = files.find(wanted); it != files.end()) {
         const int id = QFontDatabase::addApplicationFont(it->second);
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -108,6 +119,13 @@ QString ProgramFontFamily(const QString& wanted) {
     }
     resolved[wanted] = family;
     return family;
+}
+
+double LogicalDpi(const QWidget& w, bool across) {
+    const QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+    const double dpi =
+        screen ? (across ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY()) : 96;
+    return dpi > 0 ? dpi : 96;
 }
 
 } // namespace platform

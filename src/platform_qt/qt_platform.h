@@ -24,6 +24,8 @@ public:
     bool confirm(const QString& text) override;
 
 private:
+    QWidget* owner() const;
+
     QString title_;
     QWidget* parent_;
 };
@@ -47,8 +49,12 @@ void CenterOnScreen(QWidget& window);
 void InstallItalianTranslation(QApplication& app);
 
 // Registers the free clones of the faces the windows name; returns the family to use for
-// `wanted` ("Tahoma", "MS Sans Serif", "Script": Ecolier court), DejaVu Sans when its clone is not
-// installed.
+// `wanted` ("Tahoma", "MS Sans Serif", "Script": Ecolier court, "Arial": Liberation Sans),
+// DejaVu Sans when its clone is not installed.
 QString ProgramFontFamily(const QString& wanted);
+
+// Logical dots per inch of the widget's screen, across or down (96 without a screen): twips of
+// the forms are turned into pixels with it.
+double LogicalDpi(const QWidget& w, bool across);
 
 } // namespace platform

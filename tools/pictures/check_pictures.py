@@ -22,7 +22,10 @@ SVG_NS = "{http://www.w3.org/2000/svg}"
 
 LETTERS = [chr(c) for c in range(ord("a"), ord("z") + 1)]
 PICTURES = LETTERS + ["quirlano"]
-ICONS = ["lettera", "aiuto", "parola", "esci", "quirlano"]
+# Drawn by the same rules but shown as a JPEG of their own size (make_jpeg.sh),
+# so they have no metafile.
+JPEG_PICTURES = {"parole": (415, 243)}
+ICONS = ["lettera", "aiuto", "parola", "esci", "quirlano", "nuova", "torna"]
 
 PAGE_W, PAGE_H = 440, 268
 OUTLINE = "4"            # the one stroke width of the pictures
@@ -59,7 +62,7 @@ def local(tag):
     return tag[len(SVG_NS):] if tag.startswith(SVG_NS) else tag
 
 
-def check_svg(path, square, problems):
+def check_svg(path, square, problems, page=(PAGE_W, PAGE_H)):
     name = os.path.basename(path)
     try:
         root = ET.parse(path).getroot()
@@ -74,8 +77,8 @@ def check_svg(path, square, problems):
         if len(view) != 4 or view[:2] != ["0", "0"] or view[2] != view[3]:
             problems.append(f"{name}: viewBox {view} is not a square from 0 0")
     else:
-        want = {"width": str(PAGE_W), "height": str(PAGE_H),
-                "viewBox": f"0 0 {PAGE_W} {PAGE_H}"}
+        want = {"width": str(page[0]), "height": str(page[1]),
+                "viewBox": f"0 0 {page[0]} {page[1]}"}
         for attr, value in want.items():
             if root.get(attr) != value:
                 problems.append(f"{name}: {attr}={root.get(attr)!r}, want {value!r}")
@@ -176,11 +179,12 @@ def main():
             problems.append(f"svg/{want}.svg is missing")
         if want not in outputs:
             problems.append(f"{want}.wmf is missing")
-    for extra in sorted(set(sources + outputs) - set(PICTURES)):
+    for extra in sorted(set(sources + outputs) - set(PICTURES) - set(JPEG_PICTURES)):
         problems.append(f"{extra}: not one of the game's pictures")
 
     for name in sources:
-        check_svg(os.path.join(svg_dir, name + ".svg"), False, problems)
+        check_svg(os.path.join(svg_dir, name + ".svg"), False, problems,
+                  JPEG_PICTURES.get(name, (PAGE_W, PAGE_H)))
     for name in outputs:
         path = os.path.join(args.pictures, name + ".wmf")
         count = check_wmf(path, problems)

@@ -48,7 +48,11 @@ if [[ $verify -eq 1 ]]; then
 fi
 
 shopt -s nullglob
-sources=("$pictures"/svg/*.svg)
+sources=()
+for svg in "$pictures"/svg/*.svg; do
+    # parole.svg becomes a JPEG (make_jpeg.sh), not a metafile.
+    [[ "$(basename "$svg")" == parole.svg ]] || sources+=("$svg")
+done
 if [[ ${#sources[@]} -eq 0 ]]; then
     echo "ERROR: no pictures in $pictures/svg" >&2
     exit 1

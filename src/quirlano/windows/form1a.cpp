@@ -1,5 +1,8 @@
 #include "form1a.h"
 
+#include "form1.h"
+#include "quirlano/manager_window/form9.h"
+
 #include "app/contact.h"
 #include "app/menu_item.h"
 #include "app/program.h"
@@ -25,8 +28,10 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quirlano {
 
@@ -70,90 +75,7 @@ const QUrl kVoicePage(QStringLiteral("https://packages.debian.org/bookworm/espea
 // The longest farewell the system voice is waited for before the program ends.
 constexpr auto kFarewellWait = std::chrono::seconds(5);
 
-QFont Face(const QString& wanted, double points, bool bold) {
-    QFont font(platform::ProgramFontFamily(wanted));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    // The MS Sans Serif clone comes in a few small sizes only: larger text takes Tahoma.
-    if (QFontInfo(font).pointSizeF() < points * 0.8)
-        font.setFamily(platform::ProgramFontFamily(QStringLiteral("Tahoma")));
-    return font;
-}
-
-double LogicalDpi(const QWidget& w, bool across) {
-    const QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
-    const double dpi =
-        screen ? (across ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY()) : 96;
-    return dpi > 0 ? dpi : 96;
-}
-
 } // namespace
-
-void LetterLabel::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), palette().color(QPalette::Window));
-    const QString letter = text();
-    if (letter.isEmpty())
-        return;
-    QFont f = font();
-    const QRectF room = QRectF(rect()).adjusted(2, 2, -2, -2);
-    QRectF ink = QFontMetricsF(f).tightBoundingRect(letter);
-    if (ink.width() > room.width() || ink.height() > room.height()) {
-        const double scale =
-            std::min(room.width() / std::max(1.0, ink.width()), room.height() / ink.height());
-        f.setPointSizeF(std::max(1.0, f.pointSizeF() * scale));
-        ink = QFontMetricsF(f).tightBoundingRect(letter);
-    }
-    // The baseline that puts the letter's ink in the middle.
-    QPainterPath outline;
-    outline.addText(
-        QPointF(room.center().x() - ink.center().x(), room.center().y() - ink.center().y()), f,
-        letter);
-    const QColor ink_colour = palette().color(QPalette::WindowText);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(outline, ink_colour);
-    // Large text is drawn from outlines, which get no made-up bold: a face without a bold of
-    // its own is thickened here.
-    if (f.bold() && !QFontDatabase::styles(f.family()).contains(QStringLiteral("Bold")))
-        p.strokePath(outline, QPen(ink_colour, QFontInfo(f).pixelSize() / 24.0, Qt::SolidLine,
-                                   Qt::RoundCap, Qt::RoundJoin));
-}
-
-namespace {
-
-// Nothing of it would show.
-bool Invisible(const QImage& image) {
-    if (!image.hasAlphaChannel())
-        return false;
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        if (std::any_of(line, line + argb.width(), [](QRgb p) { return qAlpha(p) != 0; }))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-void PictureBox::setPicture(std::optional<QImage> picture) {
-    picture_ = std::move(picture);
-    update();
-}
-
-void PictureBox::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    if (picture_) {
-        p.drawImage(QPoint(0, 0), *picture_);
-        return;
-    }
-    // No picture: an empty frame, so the child sees that nothing is missing from the letter.
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(190, 190, 190), 3, Qt::DashLine));
-    p.setBrush(Qt::NoBrush);
-    const QSize shipped(440, 268);
-    p.drawRoundedRect(QRectF(QPointF(2, 2), shipped.boundedTo(size() - QSize(4, 4))), 16, 16);
-}
 
 Form1a::Form1a(platform::Machine machine, std::function<QDialog*()> makeInfo)
     : m_(std::move(machine)), makeInfo_(std::move(makeInfo)),
@@ -161,7 +83,11 @@ Form1a::Form1a(platform::Machine machine, std::function<QDialog*()> makeInfo)
       voice_(data_, GameMachine{m_.folder, m_.dialogs, m_.voice, m_.random}, parlatore_) {
     setObjectName(QStringLiteral("Form1a"));
     setWindowTitle(kMainTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/quirlano/quirlano.svg")));
+    openWordGame_ = [this] { OpenWordGame(); };
+    openDictionary_ = [this] {
+        if (!OpenDictionary(this))
+            EndNow();
+    };
     pxX_ = LogicalDpi(*this, true) / 1440.0;
     pxY_ = LogicalDpi(*this, false) / 1440.0;
     BuildControls();
@@ -221,9 +147,10 @@ void Form1a::BuildControls() {
     place(Text1, "Text1", kText1);
     // The widest capital must fit the narrow box whole.
     QFont answer = Face(QStringLiteral("Tahoma"), 36, true);
-    while (answer.pointSizeF() > 12 &&
-           QFontMetricsF(answer).horizontalAdvance(QLatin1Char('W')) > Text1->width() - 10)
-        answer.setPointSizeF(answer.pointSizeF() - 1);
+    const double room = Text1->width() - 10;
+    const double wide = QFontMetricsF(answer).horizontalAdvance(QLatin1Char('W'));
+    if (wide > room)
+        answer.setPointSizeF(std::max(12.0, std::floor(36 * room / wide)));
     Text1->setFont(answer);
     Text1->setStyleSheet(
         QStringLiteral("QLineEdit { border: 1px solid #7f7f7f; padding: 0; background: "
@@ -240,7 +167,7 @@ void Form1a::BuildControls() {
         place(b, name, t);
         b->setFont(small);
         b->setToolTip(tip);
-        b->setIcon(QIcon(QStringLiteral(":/quirlano/%1.svg").arg(QLatin1String(icon))));
+        b->setProperty("icon_file", QStringLiteral(":/quirlano/%1.svg").arg(QLatin1String(icon)));
         b->setIconSize(QSize(Py(t.height) * 3 / 5, Py(t.height) * 3 / 5));
         connect(b, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
         return b;
@@ -350,14 +277,12 @@ bool Form1a::Load() {
     return true;
 }
 
-void Form1a::ShowDesignState() {
-    Label1->setText(QStringLiteral("A"));
-    Label2->setText(QStringLiteral("a"));
-    Label3->setText(QStringLiteral("a"));
-    Label4->setText(QStringLiteral("A"));
-    Label5->setText(kDesignCaption);
-    Label6->hide();
-    Command3d1->show();
+void Form1a::Decorate() {
+    setWindowIcon(QIcon(QStringLiteral(":/quirlano/quirlano.svg")));
+    for (QPushButton* b : {Command3d1, Command3d2, Command3d3, Command3d4})
+        b->setIcon(QIcon(b->property("icon_file").toString()));
+    if (!Picture1->pending())
+        return; // a letter is already shown
     std::optional<QImage> title;
     QFile file(QStringLiteral(":/quirlano/quirlano.wmf"));
     if (file.open(QIODevice::ReadOnly)) {
@@ -367,17 +292,29 @@ void Form1a::ShowDesignState() {
     Picture1->setPicture(std::move(title));
 }
 
+void Form1a::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (decorated_)
+        return;
+    decorated_ = true;
+    QTimer::singleShot(0, this, [this] { Decorate(); });
+}
+
+void Form1a::ShowDesignState() {
+    Label1->setText(QStringLiteral("A"));
+    Label2->setText(QStringLiteral("a"));
+    Label3->setText(QStringLiteral("a"));
+    Label4->setText(QStringLiteral("A"));
+    Label5->setText(kDesignCaption);
+    Label6->hide();
+    Command3d1->show();
+    // The title picture and the icons come once the window is on screen: drawing them first
+    // would keep the child waiting for the window.
+    Picture1->setPending();
+}
+
 std::optional<QImage> Form1a::LoadPicture(const QString& name) const {
-    if (name.isEmpty())
-        return std::nullopt;
-    const auto found = platform::FindFileNoCase(m_.folder, name.toStdString());
-    if (!found)
-        return std::nullopt;
-    auto image = picture::LoadPicture(*found, LogicalDpi(*this, true));
-    // A file cut short before its first shape draws nothing: the empty frame says more.
-    if (image && Invisible(*image))
-        return std::nullopt;
-    return image;
+    return LoadShownPicture(m_.folder, name, LogicalDpi(*this, true));
 }
 
 void Form1a::DrawLetter() {
@@ -434,15 +371,35 @@ void Form1a::JudgeKey() {
     }
 }
 
-void Form1a::Speak(QString text) {
+bool Form1a::Speak(QString text) {
     if (closing_)
-        return;
+        return false;
     const Spoken spoken = voice_.GameSpeak(text);
     SyncCheckMarks();
     if (spoken == Spoken::Fatal) {
         failed_ = true;
         EndNow();
+        return false;
     }
+    return true;
+}
+
+void Form1a::OpenWordGame() {
+    Form1 words(
+        data_, voice_, m_, [this](QString text) { return Speak(std::move(text)); },
+        [this](QWidget* parent) { return OpenDictionary(parent); }, this);
+    words.exec();
+    if (words.endRequested() && !closing_)
+        EndNow();
+}
+
+bool Form1a::OpenDictionary(QWidget* parent) {
+    Form9 manager(m_.folder, m_.dialogs, data_.sections, parent);
+    manager.exec();
+    if (!manager.fatal())
+        return true;
+    failed_ = true;
+    return false;
 }
 
 void Form1a::SyncCheckMarks() {

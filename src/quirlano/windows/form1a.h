@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls.h"
 #include "platform/machine.h"
 #include "quirlano/letters/letter_turn.h"
 #include "quirlano/quirlano1.h"
@@ -32,31 +33,6 @@ inline const QString kNoUlvario = QStringLiteral(
     "controllare l'installazione e riprovare.");
 extern const QString kQuickHelp;
 
-// A big letter, centred on its own outline rather than on the face's line height: the school
-// cursive reaches far above and below its letters and would be cut off. A letter larger than
-// the label is drawn smaller, whole.
-class LetterLabel final : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-};
-
-// A picture shown at its own size from the top-left corner; an empty frame when there is none.
-class PictureBox final : public QWidget {
-public:
-    using QWidget::QWidget;
-    void setPicture(std::optional<QImage> picture);
-    const std::optional<QImage>& picture() const { return picture_; }
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    std::optional<QImage> picture_;
-};
-
 // The alphabet game's main window: the letter game, and the way to everything else.
 class Form1a : public QMainWindow {
     Q_OBJECT
@@ -73,9 +49,12 @@ public:
     void DrawLetter();
     void JudgeKey();
 
-    // The windows of the word game and of the dictionary manager, shown modal.
+    // The word game and the dictionary manager, shown modal; tests put their own in place.
     void setWordGame(std::function<void()> open) { openWordGame_ = std::move(open); }
     void setDictionaryManager(std::function<void()> open) { openDictionary_ = std::move(open); }
+    void OpenWordGame();
+    // The dictionary manager over `parent`; false when the program must end.
+    bool OpenDictionary(QWidget* parent);
 
     QUIRLANO1& data() { return data_; }
     GameVoice& gameVoice() { return voice_; }
@@ -89,6 +68,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -96,8 +76,11 @@ private:
     void BuildMenus();
     void LayOut();
     void ShowDesignState();
+    // The title picture and the icons, drawn once the window shows.
+    void Decorate();
     // GameSpeak, then the check marks that the settings file may have changed.
-    void Speak(QString text);
+    // False when the program is ending.
+    bool Speak(QString text);
     void SyncCheckMarks();
     void StartProgram(const QString& name, const QString& failure);
     void Open(const QUrl& url);
@@ -125,6 +108,7 @@ private:
     bool closing_ = false;
     bool failed_ = false;
     bool layingOut_ = false;
+    bool decorated_ = false;
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -1,6 +1,9 @@
 // The alphabet game's main window, driven offscreen with the fake voice and fake draws.
 #include "quirlano/windows/form1a.h"
 
+#include "quirlano/manager_window/form9.h"
+#include "quirlano/windows/form1.h"
+
 #include "fakes/recording_sound_out.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_random.h"
@@ -20,8 +23,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 using quirlano::Form1a;
@@ -391,13 +397,61 @@ TEST_F(Form1aTest, HelpAddressesAndInformation) {
     EXPECT_EQ(voice.spoken.size(), 1);
 }
 
-TEST_F(Form1aTest, ItemsOfTheWordGameDoNothingYet) {
+// Runs `act` on the modal window in front once it is there and `ready`, from inside its event
+// loop (never from inside one of the window's own waits).
+template <class Window>
+void WhenReady(std::function<bool(Window*)> ready, std::function<void(Window*)> act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, ready, act] {
+        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        if (window && ready(window)) {
+            poll->stop();
+            poll->deleteLater();
+            act(window);
+        }
+    });
+    poll->start(5);
+}
+
+// The word window once its first word has been said.
+bool WordSaid(quirlano::Form1* words) {
+    return words->cellsInUse() > 0 && words->findChild<QToolButton*>("Command3d1")->isEnabled();
+}
+
+TEST_F(Form1aTest, TheWordGameOpensModalAndGivesTheFocusBack) {
     Start();
     Draw('A');
-    Find<QAction>("Menudiz")->trigger();
-    Find<QAction>("MenuComponi")->trigger();
+    const qsizetype said = voice.spoken.size();
+    WhenReady<quirlano::Form1>(WordSaid, [](quirlano::Form1* words) {
+        words->findChild<QToolButton*>("Command3d1")->click();
+    });
     Find<QPushButton>("Command3d4")->click();
+    EXPECT_EQ(voice.spoken.size(), said + 1); // the word, nothing when going back
+    EXPECT_FALSE(QApplication::activeModalWidget());
     EXPECT_EQ(w->focusWidget(), Text());
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(Form1aTest, EsciInTheWordGameEndsTheProgramWithoutFarewell) {
+    Start();
+    WhenReady<quirlano::Form1>(WordSaid, [](quirlano::Form1* words) {
+        words->findChild<QAction*>("MenuFine")->trigger();
+    });
+    Find<QAction>("MenuComponi")->trigger();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(voice.spoken.contains(quirlano::kFarewell.toLower()));
+}
+
+TEST_F(Form1aTest, TheDictionaryManagerOpensModal) {
+    Start();
+    WhenReady<quirlano::Form9>(
+        [](quirlano::Form9* manager) {
+            return manager->findChild<QPushButton*>("Command1")->isEnabled();
+        },
+        [](quirlano::Form9* manager) { manager->findChild<QPushButton*>("Command2")->click(); });
+    Find<QAction>("Menudiz")->trigger();
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 

@@ -1,0 +1,152 @@
+#include "word_manager.h"
+
+#include "platform/cp1252.h"
+#include "platform/files.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace quirlano {
+
+QString AlreadyThereMessage(const QString& word) {
+    return QStringLiteral("La parola '%1' esiste già nel dizionario.").arg(word);
+}
+
+QString AddedMessage(const QString& word) {
+    return QStringLiteral("La parola '%1' è stata momentaneamente aggiunta al dizionario, "
+                          "cliccare sul bottone 'Crea dizionario' per la ricostruzione "
+                          "definitiva sul disco.")
+        .arg(word);
+}
+
+QString CannotStoreMessage(const QString& word) {
+    return QStringLiteral("La parola '%1' contiene caratteri che il file di vocabolario "
+                          "ALESSICO.DAT non può registrare: non è stata aggiunta.")
+        .arg(word);
+}
+
+QString DeleteQuestion(const QString& word) {
+    return QStringLiteral("Si desidera veramente eliminare la parola: ") + word;
+}
+
+QString ReadCountText(int n) {
+    return QStringLiteral("(%1) parole").arg(n);
+}
+
+QString ChangedCountText(int n) {
+    return QStringLiteral("(%1) Parole").arg(n);
+}
+
+QString TotalText(int total) {
+    if (total == 0)
+        return {};
+    // The user's regional settings, with their thousands separator even where (as in the C
+    // locale) it is left out by default.
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(total);
+}
+
+KeyDecision FilterKey(int key, const QString& text, bool command) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return {KeyDecision::Add, {}};
+    // Shortcuts (Ctrl+V pastes) and keys that type nothing or only a control character
+    // (backspace, delete, cursor keys) are the box's own business.
+    if (command || text.isEmpty())
+        return {KeyDecision::Pass, {}};
+    if (text.size() == 1 && (text[0].unicode() < 32 || text[0].unicode() == 127))
+        return {KeyDecision::Pass, {}};
+    const QString upper = text.toUpper();
+    if (upper.size() == 1 && upper[0] >= QLatin1Char('A') && upper[0] <= QLatin1Char('Z'))
+        return {KeyDecision::Accept, upper[0]};
+    return {KeyDecision::Drop, {}};
+}
+
+void WordManager::clear() {
+    for (QStringList& list : lists_)
+        list.clear();
+    total_ = 0;
+}
+
+WordManager::ReadEnd WordManager::ReadAllWords(const std::filesystem::path& folder,
+                                               const SectionTable& table, const ReadHooks& hooks) {
+    clear();
+    const auto file = platform::FindFileNoCase(folder, kDictionaryFile);
+    for (int length = kFirstListLength; length <= kLastListLength; ++length) {
+        if (hooks.sectionBegins && !hooks.sectionBegins(length))
+            return ReadEnd::Stopped;
+        // One read per section; the hooks are called where a word-by-word reading would.
+        std::vector<QString> words;
+        if (file)
+            words = ReadSectionFromFile(*file, table, length);
+        // ReadSection holds a section to what the file holds, so this fits.
+        const int count = int(words.size());
+        for (int k = 1; k <= count; ++k) {
+            if (k % kYieldEvery == 0 && hooks.yield && !hooks.yield(length, k))
+                return ReadEnd::Stopped;
+            if ((k % kProgressEvery == 0 || k == count) && hooks.progress)
+                hooks.progress(length, k, count);
+        }
+        QStringList& list = ListOf(lists_, length);
+        list.reserve(count);
+        for (QString& word : words)
+            list.push_back(std::move(word));
+        std::sort(list.begin(), list.end());
+        total_ += count;
+        if (hooks.sectionDone)
+            hooks.sectionDone(length, count);
+    }
+    return file ? ReadEnd::Complete : ReadEnd::NoFile;
+}
+
+QString WordManager::ShownAfterReading(int length) const {
+    const QStringList& words = list(length);
+    const int index = length - kFirstListLength;
+    return index < words.size() ? words[index] : QString();
+}
+
+AddResult WordManager::AddWord(const QString& typed) {
+    AddResult r;
+    r.word = typed.toUpper().trimmed();
+    r.length = int(r.word.size());
+    if (r.length < kShortestWord || r.length > kLongestWord) {
+        r.outcome = AddOutcome::WrongLength;
+        r.message = kWrongLength;
+        return r;
+    }
+    // Pasted text may bring characters the file has no byte for: the rewrite would drop the
+    // word without a word of warning.
+    bool lossless = false;
+    if (platform::ToCp1252(r.word, '?', &lossless).size() != std::size_t(r.length) || !lossless) {
+        r.outcome = AddOutcome::CannotStore;
+        r.message = CannotStoreMessage(r.word);
+        return r;
+    }
+    QStringList& words = ListOf(lists_, r.length);
+    const auto at = std::lower_bound(words.begin(), words.end(), r.word);
+    if (at != words.end() && *at == r.word) {
+        r.outcome = AddOutcome::AlreadyThere;
+        r.message = AlreadyThereMessage(r.word);
+        return r;
+    }
+    r.index = int(at - words.begin());
+    words.insert(r.index, r.word);
+    ++total_;
+    r.outcome = AddOutcome::Added;
+    r.message = AddedMessage(r.word);
+    return r;
+}
+
+bool WordManager::DeleteWord(int length, int index) {
+    if (length < kFirstListLength || length > kLastListLength)
+        return false;
+    QStringList& words = ListOf(lists_, length);
+    if (index < 0 || index >= words.size())
+        return false;
+    words.removeAt(index);
+    --total_;
+    return true;
+}
+
+} // namespace quirlano

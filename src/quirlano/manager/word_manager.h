@@ -1,0 +1,128 @@
+#pragma once
+
+// The dictionary manager without its window: the eight word lists, the word total, the reading
+// of the dictionary file into them, and the rules for adding and deleting words.
+
+#include "quirlano/dictionary/dictionary.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <functional>
+
+namespace quirlano {
+
+inline const QString kManagerTitle = QStringLiteral("Quirlano - Dizionario parole usate");
+inline const QString kReading = QStringLiteral("In corso la lettura del dizionario ...");
+inline const QString kReadDone = QStringLiteral("Lettura dizionario completata");
+inline const QString kWriting = QStringLiteral("In corso la scrittura del dizionario ...");
+inline const QString kWritten = QStringLiteral("Dizionario riscritto correttamente");
+// Said when a rewrite failed; the message box has told why, and that the old file is kept.
+inline const QString kNotWritten = QStringLiteral("Dizionario NON riscritto");
+inline const QString kWrongLength = QStringLiteral(
+    "Nel dizionario di Quirlano sono ammesse solamente parole formate da 5 a 8 caratteri.");
+inline const QString kSelectFirst =
+    QStringLiteral("Selezionare prima una parola da eliminare dal dizionario.");
+inline const QString kDeleted =
+    QStringLiteral("Parola eliminata, cliccare su 'Ricostruzione dizionario' per la "
+                   "ricostruzione effettiva del dizionario");
+inline const QString kRebuildQuestion = QStringLiteral(
+    "Attenzione non interrompere assolutamente la fase di creazione del dizionario! Si "
+    "desidera veramente ricreare il dizionario principale?");
+inline const QString kRebuildCancelled = QStringLiteral("Operazione annulata.");
+inline const QString kNoDictionaryToRead =
+    QStringLiteral("Errore 0002: Non trovato file di vocabolario aLESSICO.DAT");
+
+QString AlreadyThereMessage(const QString& word);
+QString AddedMessage(const QString& word);
+QString CannotStoreMessage(const QString& word);
+QString DeleteQuestion(const QString& word);
+
+// The words a typed or pasted word may have.
+inline constexpr int kShortestWord = 5, kLongestWord = 8;
+// Progress is shown every this many words of a length, and at the last one.
+inline constexpr int kProgressEvery = 200;
+// The window handles its events every this many words of a length.
+inline constexpr int kYieldEvery = 400;
+
+// "(n) parole" after reading, "(n) Parole" once the list has been changed or rewritten.
+QString ReadCountText(int n);
+QString ChangedCountText(int n);
+// The word total with the thousands separator of the user's regional settings ("1.234" on
+// Italian ones); empty for 0.
+QString TotalText(int total);
+
+// What the typing box does with a key press.
+struct KeyDecision {
+    enum Kind {
+        Pass,   // not a character: the box handles it (backspace, cursor keys, Ctrl+V)
+        Drop,   // a character the dictionary does not take
+        Accept, // a letter: the box receives `letter`, a capital
+        Add,    // Enter: add the word, the key itself goes nowhere
+    };
+    Kind kind = Pass;
+    QChar letter;
+};
+// `key` is a Qt::Key, `text` the characters it types, `command` whether Ctrl or Meta is held.
+KeyDecision FilterKey(int key, const QString& text, bool command);
+
+enum class AddOutcome {
+    Added,
+    WrongLength,  // not 5 to 8 characters once trimmed
+    AlreadyThere, // exactly that word is in its list
+    CannotStore,  // a character the dictionary file cannot hold
+};
+
+struct AddResult {
+    AddOutcome outcome = AddOutcome::WrongLength;
+    QString word;    // in capitals, trimmed
+    int length = 0;  // of the list it belongs to
+    int index = -1;  // where it now stands in that list (Added)
+    QString message; // what the user is told
+};
+
+// Eight lists, one per word length 3 to 10, each kept in alphabetical order (character codes:
+// A to Z first, then letters with accents), and the word total.
+class WordManager {
+public:
+    struct ReadHooks {
+        // Before each length; false stops the reading.
+        std::function<bool(int length)> sectionBegins;
+        // At words 200, 400, … of a length, and at its last word (k counts from 1).
+        std::function<void(int length, int k, int count)> progress;
+        // At words 400, 800, … of a length; false stops the reading.
+        std::function<bool(int length, int k)> yield;
+        // After each length, once its words are in its list.
+        std::function<void(int length, int count)> sectionDone;
+    };
+    enum class ReadEnd { Complete, Stopped, NoFile };
+
+    // Empties the lists, then reads every word of 3 to 10 letters of folder's ALESSICO.DAT
+    // through `table`. A section the file holds only in part gives the words it holds whole.
+    // When a hook stops it, the lengths read whole stay in their lists; nothing of this object
+    // is touched after the stopping hook returns, so the owner may be gone by then.
+    ReadEnd ReadAllWords(const std::filesystem::path& folder, const SectionTable& table,
+                         const ReadHooks& hooks);
+
+    const WordLists& lists() const { return lists_; }
+    const QStringList& list(int length) const { return ListOf(lists_, length); }
+    int total() const { return total_; }
+    void clear();
+
+    // The word shown in a list's text field after reading: its entry at index length - 3.
+    QString ShownAfterReading(int length) const;
+
+    // Takes a typed or pasted word: capitals, blanks trimmed at both ends, 5 to 8 characters,
+    // not yet in its list (compared exactly).
+    AddResult AddWord(const QString& typed);
+    // Removes entry `index` of the list of `length`; false when there is none.
+    bool DeleteWord(int length, int index);
+
+private:
+    WordLists lists_;
+    int total_ = 0;
+};
+
+} // namespace quirlano

@@ -1,0 +1,565 @@
+#include "form9.h"
+
+#include "platform_qt/qt_platform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStringListModel>
+
+namespace quirlano {
+
+namespace {
+
+// Design positions and sizes, in twips.
+struct Twips {
+    int left, top, width, height;
+};
+constexpr int kClientWidth = 7320, kClientHeight = 3960;
+constexpr Twips kPicture2{360, 240, 510, 510};
+constexpr Twips kLabel3{960, 120, 3135, 255};
+constexpr Twips kPicture1{960, 360, 2295, 375};
+constexpr Twips kLabel5{5040, 120, 2055, 255};
+constexpr Twips kLabel4{5160, 360, 1815, 375};
+constexpr Twips kCommand3{5160, 840, 1815, 375};
+constexpr Twips kText1{5160, 1320, 1815, 375};
+constexpr Twips kCommand1{5160, 1800, 1815, 375};
+constexpr Twips kCommand5{5160, 2280, 1815, 375};
+constexpr Twips kCommand4{5160, 2760, 1815, 375};
+constexpr Twips kCommand2{5160, 3240, 1815, 375};
+constexpr Twips Label1At(int i) {
+    return {0, 960 + 360 * i, 855, 255};
+}
+constexpr Twips Combo1At(int i) {
+    return {960, 840 + 360 * i, 2295, 315};
+}
+constexpr Twips Label2At(int i) {
+    return {3360, 960 + 360 * i, 975, 255};
+}
+constexpr int kRows = kLastListLength - kFirstListLength + 1;
+// Only the words the game draws, 5 to 8 letters, are shown.
+constexpr bool Shown(int row) {
+    return row >= 2 && row <= 5;
+}
+constexpr int kTypingBoxLength = 10;
+
+const QColor kYellow(255, 255, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kDarkBlue(0, 0, 128);
+const QColor kDarkRed(128, 0, 0);
+
+QFont Face(double points, bool bold) {
+    QFont font(platform::ProgramFontFamily(QStringLiteral("Tahoma")));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+void SetTextColour(QWidget* w, const QColor& colour) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    w->setPalette(pal);
+}
+
+// The hourglass over the whole program, always taken back, also when a pause or an early
+// return comes in between.
+class Hourglass {
+public:
+    Hourglass() { resume(); }
+    ~Hourglass() { pause(); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+    void pause() {
+        if (on_)
+            QApplication::restoreOverrideCursor();
+        on_ = false;
+    }
+    void resume() {
+        if (!on_)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        on_ = true;
+    }
+
+private:
+    bool on_ = false;
+};
+
+} // namespace
+
+void ProgressPicture::fillYellow() {
+    yellow_ = true;
+    done_ = 0;
+    update();
+}
+
+void ProgressPicture::clearBar() {
+    yellow_ = false;
+    done_ = 0;
+    update();
+}
+
+void ProgressPicture::showDone(double fraction) {
+    done_ = std::clamp(fraction, 0.0, 1.0);
+    update();
+}
+
+void ProgressPicture::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), yellow_ ? kYellow : palette().color(QPalette::Window));
+    const int w = qRound(done_ * width());
+    if (w > 0)
+        p.fillRect(QRect(0, 0, w, height()), kDarkBlue);
+    // The sunken frame of a picture box.
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+// Shows the rewrite's progress in the window; lets go of it if the window goes away while
+// events are handled.
+class Form9::Rewrite final : public WriteProgress {
+public:
+    explicit Rewrite(Form9& w) : w_(&w) {}
+    void writingStarted() override {
+        if (!w_)
+            return;
+        w_->Label3->setText(kWriting);
+        QCoreApplication::processEvents();
+    }
+    void sectionCleared(int length) override {
+        if (w_)
+            w_->Label2[std::size_t(length - kFirstListLength)]->clear();
+    }
+    void sectionBegins(int) override {
+        if (!w_)
+            return;
+        w_->Picture1->clearBar();
+        QCoreApplication::processEvents();
+    }
+    void progress(int index, int total) override {
+        if (w_ && total > 0)
+            w_->Picture1->showDone(double(index) / total);
+    }
+    void sectionDone(int length, int total) override {
+        if (!w_)
+            return;
+        w_->Label2[std::size_t(length - kFirstListLength)]->setText(ChangedCountText(total));
+        w_->Picture1->clearBar();
+    }
+    void written() override {
+        if (w_)
+            w_->Label3->setText(kWritten);
+    }
+
+private:
+    QPointer<Form9> w_;
+};
+
+Form9::Form9(std::filesystem::path folder, platform::Dialogs& dialogs, SectionTable& sections,
+             QWidget* parent)
+    : QDialog(parent), folder_(std::move(folder)), dialogs_(dialogs), sections_(sections) {
+    setObjectName(QStringLiteral("Form9"));
+    setWindowTitle(kManagerTitle);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+    pxX_ = platform::LogicalDpi(*this, true) / 1440.0;
+    pxY_ = platform::LogicalDpi(*this, false) / 1440.0;
+    setFont(Face(8.25, false));
+    setFixedSize(Px(kClientWidth), Py(kClientHeight));
+    BuildControls();
+    platform::CenterOnScreen(*this);
+}
+
+Form9::~Form9() = default;
+
+int Form9::Px(double twips) const {
+    return qRound(twips * pxX_);
+}
+
+int Form9::Py(double twips) const {
+    return qRound(twips * pxY_);
+}
+
+void Form9::BuildControls() {
+    auto place = [&](QWidget* w, const QString& name, const Twips& t) {
+        w->setObjectName(name);
+        w->setGeometry(Px(t.left), Py(t.top), Px(t.width), Py(t.height));
+    };
+    auto label = [&](const char* name, const Twips& t, Qt::Alignment align) {
+        auto* l = new QLabel(this);
+        place(l, QString::fromLatin1(name), t);
+        l->setAlignment(align);
+        return l;
+    };
+    auto button = [&](const char* name, const Twips& t, const QString& caption,
+                      void (Form9::*action)()) {
+        auto* b = new QPushButton(caption, this);
+        place(b, QString::fromLatin1(name), t);
+        connect(b, &QPushButton::clicked, this, action);
+        return b;
+    };
+
+    // In the order of the design, which is also the order the Tab key follows.
+    Picture2 = label("Picture2", kPicture2, Qt::AlignCenter);
+    Picture2->setPixmap(QIcon(QStringLiteral(":/quirlano/manager/dizionario.svg"))
+                            .pixmap(Picture2->size(), devicePixelRatio()));
+    Label3 = label("Label3", kLabel3, Qt::AlignLeft | Qt::AlignVCenter);
+    Label3->setText(kReading);
+    Picture1 = new ProgressPicture(this);
+    place(Picture1, QStringLiteral("Picture1"), kPicture1);
+    Label5 = label("Label5", kLabel5, Qt::AlignCenter);
+    Label5->setText(QStringLiteral("Paole presenti"));
+    Label4 = label("Label4", kLabel4, Qt::AlignCenter);
+    Label4->setFont(Face(14.25, true));
+    Label4->setAutoFillBackground(true);
+    QPalette total = Label4->palette();
+    total.setColor(QPalette::Window, kBlue);
+    Label4->setPalette(total);
+    SetTextColour(Label4, kYellow);
+
+    Command3 = button("Command3", kCommand3, QStringLiteral("&Inserisci"), &Form9::AddWord);
+    Command3->setToolTip(QStringLiteral("Conferma inserimento"));
+    Text1 = new QLineEdit(this);
+    place(Text1, QStringLiteral("Text1"), kText1);
+    Text1->setMaxLength(kTypingBoxLength);
+    // Composed characters would otherwise reach the box past the key filter.
+    Text1->setAttribute(Qt::WA_InputMethodEnabled, false);
+    Text1->installEventFilter(this);
+    Command1 =
+        button("Command1", kCommand1, QStringLiteral("&Aggiungi parola"), &Form9::OpenTypingBox);
+    Command5 =
+        button("Command5", kCommand5, QStringLiteral("&Cancella parola"), &Form9::DeleteWord);
+    Command4 = button("Command4", kCommand4, QStringLiteral("&Ricrea dizionario"),
+                      &Form9::RebuildDictionary);
+    Command2 = button("Command2", kCommand2, QStringLiteral("&Uscita"), &Form9::Leave);
+
+    for (int i = 0; i < kRows; ++i) {
+        const std::size_t r = std::size_t(i);
+        Label1[r] = label("Label1", Label1At(i), Qt::AlignRight | Qt::AlignVCenter);
+        Label1[r]->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        Label1[r]->setText(QStringLiteral("%1 Caratt.").arg(i + kFirstListLength));
+
+        auto* combo = new QComboBox(this);
+        place(combo, QStringLiteral("Combo1_%1").arg(i), Combo1At(i));
+        combo->setEditable(true);
+        // Typing into the text field changes no word.
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        models_[r] = new QStringListModel(combo);
+        combo->setModel(models_[r]);
+        combo->installEventFilter(this);
+        combo->lineEdit()->installEventFilter(this);
+        auto touched = [this, i] {
+            if (!filling_)
+                current_ = i;
+        };
+        connect(combo, &QComboBox::currentIndexChanged, this, touched);
+        connect(combo, &QComboBox::editTextChanged, this, touched);
+        connect(combo, &QComboBox::activated, this, touched);
+        Combo1[r] = combo;
+
+        Label2[r] = label("Label2", Label2At(i), Qt::AlignLeft | Qt::AlignVCenter);
+        Label2[r]->setObjectName(QStringLiteral("Label2_%1").arg(i));
+
+        for (QWidget* w : {static_cast<QWidget*>(Label1[r]), static_cast<QWidget*>(combo),
+                           static_cast<QWidget*>(Label2[r])})
+            w->setVisible(Shown(i));
+    }
+
+    // Loading: the typing box hidden, the lists empty, nothing to change until they are read.
+    HideTypingBox();
+    for (int i = 0; i < kRows; ++i)
+        Fill(i, {}, {});
+    SetReading(true);
+}
+
+void Form9::Fill(int row, const QStringList& words, const QString& shown) {
+    const std::size_t r = std::size_t(row);
+    filling_ = true;
+    models_[r]->setStringList(words);
+    Combo1[r]->setCurrentIndex(shown.isEmpty() ? -1 : row);
+    Combo1[r]->setEditText(shown);
+    filling_ = false;
+}
+
+void Form9::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // Read once the window is up, so that it is seen while the file is read.
+    if (readPending_ || reading_)
+        return;
+    readPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            readPending_ = false;
+            if (isVisible())
+                ReadAllWords();
+        },
+        Qt::QueuedConnection);
+}
+
+void Form9::SetReading(bool reading) {
+    for (QPushButton* b : {Command1, Command5, Command4})
+        b->setEnabled(!reading);
+    if (reading)
+        HideTypingBox();
+}
+
+void Form9::SetWriting(bool writing) {
+    for (QWidget* w : {static_cast<QWidget*>(Command1), static_cast<QWidget*>(Command3),
+                       static_cast<QWidget*>(Command5), static_cast<QWidget*>(Command4),
+                       static_cast<QWidget*>(Command2), static_cast<QWidget*>(Text1)})
+        w->setEnabled(!writing);
+}
+
+void Form9::ShowTotal() {
+    Label4->setText(TotalText(words_.total()));
+}
+
+void Form9::MarkChanged(QLabel* label) {
+    SetTextColour(label, kDarkRed);
+}
+
+void Form9::ReadAllWords() {
+    if (reading_ || writing_)
+        return;
+    const QPointer<Form9> self(this);
+    reading_ = true;
+    stopReading_ = false;
+    Hourglass hourglass;
+    SetReading(true);
+    Label3->setText(kReading);
+    SetTextColour(Label4, kYellow);
+    Label4->clear();
+    for (int i = 0; i < kRows; ++i) {
+        Fill(i, {}, {});
+        Label2[std::size_t(i)]->clear();
+        SetTextColour(Label2[std::size_t(i)], palette().color(QPalette::WindowText));
+    }
+
+    WordManager::ReadHooks hooks;
+    hooks.sectionBegins = [&](int) {
+        Picture1->fillYellow();
+        QCoreApplication::processEvents();
+        return self && !stopReading_;
+    };
+    hooks.progress = [&](int, int k, int count) { Picture1->showDone(double(k) / count); };
+    hooks.yield = [&](int, int) {
+        // The arrow while the window handles its events: the adult may want to leave.
+        hourglass.pause();
+        if (stopReading_)
+            return false;
+        QCoreApplication::processEvents();
+        if (!self || stopReading_)
+            return false;
+        hourglass.resume();
+        return true;
+    };
+    hooks.sectionDone = [&](int length, int count) {
+        const int row = length - kFirstListLength;
+        Fill(row, words_.list(length), words_.ShownAfterReading(length));
+        Label2[std::size_t(row)]->setText(ReadCountText(count));
+        ShowTotal();
+    };
+    const WordManager::ReadEnd end = words_.ReadAllWords(folder_, sections_, hooks);
+    if (!self)
+        return;
+    reading_ = false;
+    if (end == WordManager::ReadEnd::Stopped) {
+        // The window is closing; the next opening reads the file again into empty lists.
+        stopReading_ = false;
+        return;
+    }
+    hourglass.pause();
+    SetReading(false);
+    Label3->setText(kReadDone);
+    if (end == WordManager::ReadEnd::NoFile)
+        dialogs_.message(kNoDictionaryToRead);
+}
+
+void Form9::OpenTypingBox() {
+    if (reading_ || writing_)
+        return;
+    Command3->show();
+    Text1->show();
+    Text1->clear();
+    Text1->setFocus();
+}
+
+void Form9::HideTypingBox() {
+    Command3->hide();
+    Text1->hide();
+}
+
+void Form9::AddWord() {
+    if (reading_ || writing_ || Text1->isHidden())
+        return;
+    AddResult r;
+    {
+        Hourglass hourglass;
+        r = words_.AddWord(Text1->text());
+    }
+    switch (r.outcome) {
+    case AddOutcome::WrongLength:
+        dialogs_.message(r.message);
+        HideTypingBox();
+        return;
+    case AddOutcome::AlreadyThere:
+    case AddOutcome::CannotStore:
+        dialogs_.message(r.message);
+        Text1->clear();
+        Text1->setFocus();
+        return;
+    case AddOutcome::Added:
+        break;
+    }
+    const int row = r.length - kFirstListLength;
+    QStringListModel* model = models_[std::size_t(row)];
+    filling_ = true;
+    model->insertRows(r.index, 1);
+    model->setData(model->index(r.index), r.word);
+    filling_ = false;
+    dialogs_.message(r.message);
+    QLabel* count = Label2[std::size_t(row)];
+    count->setText(ChangedCountText(int(words_.list(r.length).size())));
+    MarkChanged(count);
+    ShowTotal();
+    MarkChanged(Label4);
+    HideTypingBox();
+}
+
+void Form9::DeleteWord() {
+    if (reading_ || writing_)
+        return;
+    const int row = current_;
+    const int length = row + kFirstListLength;
+    QComboBox* combo = Combo1[std::size_t(row)];
+    // The entry the list shows, not a text typed over it.
+    auto selected = [&] {
+        const int index = combo->currentIndex();
+        const QStringList& words = words_.list(length);
+        return index >= 0 && index < words.size() && words[index] == combo->currentText() ? index
+                                                                                          : -1;
+    };
+    const int index = selected();
+    if (index < 0) {
+        dialogs_.message(kSelectFirst);
+        return;
+    }
+    const QString word = words_.list(length)[index];
+    if (!dialogs_.confirm(DeleteQuestion(word)))
+        return;
+    if (selected() != index)
+        return;
+    words_.DeleteWord(length, index);
+    filling_ = true;
+    models_[std::size_t(row)]->removeRows(index, 1);
+    filling_ = false;
+    QLabel* count = Label2[std::size_t(row)];
+    count->setText(ChangedCountText(int(words_.list(length).size())));
+    MarkChanged(count);
+    ShowTotal();
+    MarkChanged(Label4);
+    dialogs_.message(kDeleted);
+}
+
+void Form9::RebuildDictionary() {
+    if (reading_ || writing_)
+        return;
+    if (!dialogs_.confirm(kRebuildQuestion)) {
+        dialogs_.message(kRebuildCancelled);
+        return;
+    }
+    const QPointer<Form9> self(this);
+    writing_ = true;
+    SetWriting(true);
+    Rewrite progress(*this);
+    const WriteResult result =
+        WriteDictionary(folder_, words_.lists(), progress, sections_, dialogs_);
+    if (!self)
+        return;
+    writing_ = false;
+    SetWriting(false);
+    Picture1->clearBar();
+    // The lists stay as they are, whatever became of the file.
+    for (int length = kFirstListLength; length <= kLastListLength; ++length)
+        Label2[std::size_t(length - kFirstListLength)]->setText(
+            ChangedCountText(int(words_.list(length).size())));
+    switch (result) {
+    case WriteResult::Written:
+        return;
+    case WriteResult::Failed:
+        Label3->setText(kNotWritten);
+        return;
+    case WriteResult::Fatal:
+        fatal_ = true;
+        reject();
+        return;
+    }
+}
+
+void Form9::Leave() {
+    reject();
+}
+
+void Form9::reject() {
+    // A rewrite is never cut short: the file must be whole when the window goes.
+    if (writing_)
+        return;
+    if (reading_)
+        stopReading_ = true;
+    QDialog::reject();
+}
+
+void Form9::closeEvent(QCloseEvent* e) {
+    if (writing_) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+bool Form9::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == Text1 && e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        const KeyDecision d = FilterKey(
+            key->key(), key->text(), key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+        switch (d.kind) {
+        case KeyDecision::Pass:
+            return false;
+        case KeyDecision::Drop:
+            return true;
+        case KeyDecision::Accept:
+            Text1->insert(QString(d.letter));
+            return true;
+        case KeyDecision::Add:
+            AddWord();
+            return true;
+        }
+    }
+    switch (e->type()) {
+    case QEvent::FocusOut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+        for (int i = 0; i < kRows; ++i) {
+            QComboBox* combo = Combo1[std::size_t(i)];
+            if (watched == combo || watched == combo->lineEdit())
+                current_ = i;
+        }
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+} // namespace quirlano

@@ -1,0 +1,59 @@
+#pragma once
+
+// What the alphabet game's windows share: fonts, the screen's resolution, and the picture box.
+
+#include "platform_qt/qt_platform.h"
+
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <filesystem>
+#include <optional>
+
+namespace quirlano {
+
+using platform::LogicalDpi;
+
+// The face a form asks for ("Tahoma", "Script", "MS Sans Serif", "Arial"), at `points`.
+QFont Face(const QString& wanted, double points, bool bold);
+
+// The picture file `name` of the program folder (any case) for a box: at its own size at
+// `dotsPerInch`, or, when `fit` is given and it is larger, drawn afresh to fit it. Nothing when
+// it is missing, unreadable or would show nothing at all.
+std::optional<QImage> LoadShownPicture(const std::filesystem::path& folder, const QString& name,
+                                       double dotsPerInch, std::optional<QSize> fit = {});
+
+// A big letter, centred on its own outline rather than on the face's line height: the school
+// cursive reaches far above and below its letters and would be cut off. A letter larger than
+// the label is drawn smaller, whole.
+class LetterLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
+
+// A picture shown at its own size from the top-left corner; an empty frame when there is none.
+class PictureBox final : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setPicture(std::optional<QImage> picture);
+    const std::optional<QImage>& picture() const { return picture_; }
+    // Nothing at all until a picture is set: it is on its way.
+    void setPending();
+    bool pending() const { return pending_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    std::optional<QImage> picture_;
+    bool pending_ = false;
+};
+
+} // namespace quirlano

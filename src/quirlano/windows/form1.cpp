@@ -1,0 +1,377 @@
+#include "form1.h"
+
+#include "app/menu_item.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/random.h"
+#include "quirlano/dictionary/dictionary.h"
+#include "quirlano/letters/letter_table.h"
+#include "quirlano/words/word_turn.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quirlano {
+
+const QString kWordHelp = QStringLiteral(
+    "Quirlano con maestro multimediale\r"
+    "Questa parte consente ai bambini un po più grandi (3 / 6 anni) "
+    "di imparare l'uso della tastiera componendo delle semplici parole avvalendosi anche "
+    "dell'aiuto della grafica "
+    "e del suono. Cliccare su <Nuova Parola> poi battere una lettera alla volta con la tastiera "
+    "rispettando l'ordine da sinistra a destra. ");
+
+namespace {
+
+// Design sizes and rows, in pixels of the client area.
+constexpr int kCellWidth = 82;
+constexpr int kPictureTop = 6, kPictureHeight = 61;
+constexpr int kLetterTop = 84, kLetterHeight = 107;
+constexpr int kBoxTop = 210, kBoxHeight = 111;
+constexpr int kButtonTop = 332, kButtonWidth = 116, kButtonHeight = 64;
+constexpr int kPicture2Top = 398, kPicture2Width = 415, kPicture2Height = 243;
+constexpr int kMinWidth = 630, kMinHeight = 470;
+const QString kPicture2File = QStringLiteral("quirlano.jpg");
+
+} // namespace
+
+Form1::Form1(QUIRLANO1& data, GameVoice& voice, platform::Machine machine, Speak speak,
+             OpenDictionary openDictionary, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      data_(data), voice_(voice), m_(std::move(machine)), speak_(std::move(speak)),
+      openDictionary_(std::move(openDictionary)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(kWordTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/quirlano/parola.svg")));
+    setModal(true);
+    BuildControls();
+    BuildMenus();
+    // The whole screen, then maximised.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void Form1::BuildControls() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    client_->setAutoFillBackground(true);
+    QPalette grey = client_->palette();
+    grey.setColor(QPalette::Window, QColor(192, 192, 192));
+    client_->setPalette(grey);
+    layout->addWidget(client_);
+
+    const QFont letterFont = Face(QStringLiteral("Arial"), 69, true);
+    QFont boxFont = Face(QStringLiteral("Arial"), 66.75, true);
+    // The widest capital must fit the narrow box whole.
+    const double wide = QFontMetricsF(boxFont).horizontalAdvance(QLatin1Char('W'));
+    if (wide > kCellWidth - 6)
+        boxFont.setPointSizeF(std::max(12.0, std::floor(66.75 * (kCellWidth - 6) / wide)));
+    for (int i = 0; i < kWordCells; ++i) {
+        const QString index = QString::number(i);
+        auto* picture = new PictureBox(client_);
+        picture->setObjectName(QStringLiteral("Picture1_") + index);
+        picture->setGeometry(0, kPictureTop, kCellWidth, kPictureHeight);
+        picture->hide();
+        Picture1[std::size_t(i)] = picture;
+
+        auto* letter = new LetterLabel(client_);
+        letter->setObjectName(QStringLiteral("Label4_") + index);
+        letter->setGeometry(0, kLetterTop, kCellWidth, kLetterHeight);
+        letter->setFont(letterFont);
+        letter->setAutoFillBackground(true);
+        QPalette cyan = letter->palette();
+        cyan.setColor(QPalette::Window, QColor(0, 255, 255));
+        cyan.setColor(QPalette::WindowText, Qt::black);
+        letter->setPalette(cyan);
+        letter->hide();
+        Label4[std::size_t(i)] = letter;
+
+        auto* box = new QLineEdit(client_);
+        box->setObjectName(QStringLiteral("Text1_") + index);
+        box->setGeometry(0, kBoxTop, kCellWidth, kBoxHeight);
+        box->setFont(boxFont);
+        box->setMaxLength(1);
+        box->setAlignment(Qt::AlignCenter);
+        box->setTextMargins(0, 0, 0, 0);
+        box->setStyleSheet(QStringLiteral(
+            "QLineEdit { border: 1px solid #7f7f7f; padding: 0; background: white; }"));
+        box->installEventFilter(this);
+        box->hide();
+        connect(box, &QLineEdit::textChanged, this, [this, i] { CheckLetter(i); });
+        Text1[std::size_t(i)] = box;
+    }
+
+    const QFont small = Face(QStringLiteral("Tahoma"), 8.25, false);
+    auto button = [&](const char* name, const QString& caption, const char* icon,
+                      std::function<void()> action) {
+        auto* b = new QToolButton(client_);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(caption);
+        b->setFont(small);
+        b->setIcon(QIcon(QStringLiteral(":/quirlano/%1.svg").arg(QLatin1String(icon))));
+        b->setIconSize(QSize(34, 34));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setGeometry(0, kButtonTop, kButtonWidth, kButtonHeight);
+        b->setFocusPolicy(Qt::StrongFocus);
+        connect(b, &QToolButton::clicked, this, [action = std::move(action)] { action(); });
+        return b;
+    };
+    Command3d2 =
+        button("Command3d2", QStringLiteral("&Nuova parola"), "nuova", [this] { NewWord(); });
+    Command3d1 =
+        button("Command3d1", QStringLiteral("&Torna a Lettere"), "torna", [this] { reject(); });
+    Command3d4 = button("Command3d4", QStringLiteral("Aiu&to"), "aiuto", [this] { Help(); });
+    Command3d3 = button("Command3d3", QStringLiteral("&Esci"), "esci", [this] { End(); });
+
+    Picture2 = new PictureBox(client_);
+    Picture2->setObjectName(QStringLiteral("Picture2"));
+    Picture2->setGeometry(0, kPicture2Top, kPicture2Width, kPicture2Height);
+    // A decoration: without its file the place stays empty.
+    Picture2->setPicture(LoadShownPicture(m_.folder, kPicture2File, LogicalDpi(*this, true),
+                                          QSize(kPicture2Width, kPicture2Height)));
+    Picture2->setVisible(Picture2->picture().has_value());
+}
+
+void Form1::BuildMenus() {
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("menuBar"));
+    static_cast<QVBoxLayout*>(layout())->setMenuBar(bar);
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("menufile"));
+    app::AddMenuItem(file, "MenuTorna", QStringLiteral("&Torna a Lettere"), {},
+                     [this] { reject(); });
+    app::AddMenuItem(file, "MenuNuova", QStringLiteral("&Nuova Parola"), {}, [this] { NewWord(); });
+    file->addSeparator()->setObjectName(QStringLiteral("Menum"));
+    app::AddMenuItem(file, "MenuDiz", QStringLiteral("&Modifica dizionario ..."), {},
+                     [this] { OpenManager(); });
+    file->addSeparator()->setObjectName(QStringLiteral("Menumm"));
+    app::AddMenuItem(file, "MenuFine", QStringLiteral("&Fine gioco"), {}, [this] { End(); });
+    QMenu* help = bar->addMenu(QStringLiteral("&?"));
+    help->setObjectName(QStringLiteral("Menuh"));
+    app::AddMenuItem(help, "Menuhelp", QStringLiteral("&Aiuto"), {}, [this] { Help(); });
+}
+
+int Form1::cellsInUse() const {
+    return int(std::count_if(Picture1.begin(), Picture1.end(),
+                             [](const PictureBox* p) { return !p->isHidden(); }));
+}
+
+bool Form1::Say(const QString& text) {
+    if (closing_)
+        return false;
+    if (!speak_ || speak_(text))
+        return !closing_;
+    End();
+    return false;
+}
+
+void Form1::NewWord() {
+    // A second request while the row is being built (from the menu, between two cells) would
+    // build over it: the word being built comes first.
+    if (building_ || closing_)
+        return;
+    building_ = true;
+    Command3d1->setEnabled(false);
+    Command3d2->setEnabled(false);
+    m_.random.reseed();
+    const int width = client_->width();
+    const int limit = CellLimit(width);
+    const int drawn = DrawWordLength(limit, m_.random.uniform());
+    bool read = voice_.ReadRandomWord(drawn);
+    // No word of that length: another length will do, so the child can go on. A missing
+    // dictionary has said so once already.
+    if (!read && platform::FindFileNoCase(m_.folder, std::string(kDictionaryFile))) {
+        for (int n = kShortestWord; n <= limit && !read; ++n)
+            read = n != drawn && voice_.ReadRandomWord(n);
+    }
+    // The cells follow the word really shown: after a failed read, the earlier one again.
+    data_.currentWord = WordForCells(data_.currentWord);
+    const QString word = data_.currentWord;
+    const int n = std::min<int>(int(word.size()), kWordCells);
+    const int x0 = RowLeft(width, n);
+    const double dpi = LogicalDpi(*this, true);
+    for (int j = 0; j < kWordCells && !closing_; ++j) {
+        const auto cell = std::size_t(j);
+        if (j < n) {
+            const QChar c = word[j];
+            const int x = x0 + kCellPitch * j;
+            Picture1[cell]->show();
+            const int number = c.unicode() - 'A' + 1;
+            Picture1[cell]->setPicture(number >= 1 && number <= kLetters
+                                           ? LoadShownPicture(m_.folder,
+                                                              data_.letters.picture(number), dpi,
+                                                              QSize(kCellWidth, kPictureHeight))
+                                           : std::nullopt);
+            Picture1[cell]->move(x, kPictureTop);
+            Label4[cell]->show();
+            Label4[cell]->move(x, kLetterTop);
+            Text1[cell]->show();
+            Text1[cell]->move(x, kBoxTop);
+            Label4[cell]->setText(QString(c));
+            Text1[cell]->clear();
+        } else {
+            Picture1[cell]->hide();
+            Label4[cell]->hide();
+            Text1[cell]->hide();
+            Text1[cell]->clear();
+        }
+        // The row is built up cell by cell before the child's eyes.
+        QCoreApplication::processEvents();
+    }
+    if (closing_) {
+        building_ = false;
+        return;
+    }
+    if (n > 0)
+        Text1[0]->setFocus();
+    else
+        Command3d2->setFocus(); // no word at all yet: the child can only ask again
+    building_ = false;
+    if (n > 0 && !Say(word))
+        return;
+    Command3d1->setEnabled(true);
+    Command3d2->setEnabled(true);
+}
+
+void Form1::CheckLetter(int cell) {
+    const auto i = std::size_t(cell);
+    QLineEdit* box = Text1[i];
+    const QString typed = box->text();
+    switch (JudgeCell(Label4[i]->text(), typed)) {
+    case CellVerdict::None:
+        return;
+    case CellVerdict::Right: {
+        const QChar letter = Label4[i]->text().front();
+        QString name = LetterName(data_.letters, letter, data_.settings.adultNames);
+        // A character that is not A to Z (from a word pasted in by hand) has no name: said as
+        // it is.
+        if (name.isEmpty())
+            name = QString(letter);
+        if (!Say(name))
+            return;
+        if (cell + 1 >= int(data_.currentWord.size()) || cell + 1 >= kWordCells) {
+            if (!Say(QStringLiteral("Bene")))
+                return;
+            NewWord();
+        } else {
+            Text1[i + 1]->setFocus();
+        }
+        return;
+    }
+    case CellVerdict::Wrong:
+        if (!Say(QStringLiteral("No")))
+            return;
+        box->clear();
+        box->setFocus();
+        return;
+    }
+}
+
+void Form1::Help() {
+    m_.dialogs.messageWithIcon(kWordHelp, platform::MessageIcon::Information);
+    if (!closing_ && Text1[0]->isVisible())
+        Text1[0]->setFocus();
+}
+
+void Form1::OpenManager() {
+    if (!openDictionary_)
+        return;
+    if (!openDictionary_(this)) {
+        End();
+        return;
+    }
+    // Back from the dictionary: a new word, perhaps from the rewritten file.
+    NewWord();
+}
+
+void Form1::End() {
+    ending_ = true;
+    reject();
+}
+
+void Form1::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (started_)
+        return;
+    started_ = true;
+    // The first word once the window is on screen, so its row is built where the child sees it.
+    QTimer::singleShot(0, this, [this] { NewWord(); });
+}
+
+void Form1::closeEvent(QCloseEvent* e) {
+    closing_ = true;
+    QDialog::closeEvent(e);
+}
+
+void Form1::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    LayOut();
+}
+
+void Form1::LayOut() {
+    // The rules count the frame too, as the window's outer size.
+    const QSize frame = frameGeometry().size() - size();
+    const QSize smallest(kMinWidth - frame.width(), kMinHeight - frame.height());
+    setMinimumSize(smallest.expandedTo(QSize(0, 0)));
+    if (width() < smallest.width() || height() < smallest.height())
+        resize(size().expandedTo(smallest));
+    const int w = client_->width();
+    const int left = (w - kButtonWidth) / 2;
+    Command3d2->move(left - 220, kButtonTop);
+    Command3d1->move(left - 75, kButtonTop);
+    Command3d4->move(left + 75, kButtonTop);
+    Command3d3->move(left + 220, kButtonTop);
+    Picture2->move((w - kPicture2Width) / 2, kPicture2Top);
+    const int x0 = RowLeft(w, int(std::min<qsizetype>(data_.currentWord.size(), kWordCells)));
+    for (int j = 0; j < kWordCells; ++j) {
+        const auto cell = std::size_t(j);
+        if (Picture1[cell]->isHidden())
+            break;
+        const int x = x0 + kCellPitch * j;
+        Picture1[cell]->move(x, kPictureTop);
+        Label4[cell]->move(x, kLetterTop);
+        Text1[cell]->move(x, kBoxTop);
+        Label4[cell]->show();
+        Text1[cell]->show();
+    }
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, e);
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (!box || std::find(Text1.begin(), Text1.end(), box) == Text1.end())
+        return QDialog::eventFilter(watched, e);
+    auto* key = static_cast<QKeyEvent*>(e);
+    // A key held down by a small hand is one answer, not a stream of them.
+    if (key->isAutoRepeat())
+        return true;
+    const QString text = key->text();
+    if (text.size() == 1) {
+        const QChar capital = CellKey(text.front());
+        if (capital != text.front()) {
+            QKeyEvent upper(QEvent::KeyPress, key->key(), key->modifiers(), QString(capital));
+            QCoreApplication::sendEvent(box, &upper);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+} // namespace quirlano

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "controls.h"
+#include "platform/machine.h"
+#include "quirlano/quirlano1.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+
+class QLineEdit;
+class QToolButton;
+
+namespace quirlano {
+
+inline const QString kWordTitle = QStringLiteral("Quirlano - Gioco con le parole");
+extern const QString kWordHelp;
+
+// The word game's window: a word of 5 to 8 letters, spoken, laid out letter by letter under the
+// pictures of the letter table, typed by the child one cell after the other. Shown modal by the
+// main window.
+class Form1 : public QDialog {
+    Q_OBJECT
+
+public:
+    // Speaks a text through the game's voice; false when the program must end.
+    using Speak = std::function<bool(QString)>;
+    // Opens the dictionary manager modal over `parent`; false when the program must end.
+    using OpenDictionary = std::function<bool(QWidget* parent)>;
+
+    Form1(QUIRLANO1& data, GameVoice& voice, platform::Machine machine, Speak speak,
+          OpenDictionary openDictionary, QWidget* parent = nullptr);
+
+    void NewWord();
+    void CheckLetter(int cell);
+
+    // Left with "Esci", or the voice failed for good: the whole program ends, without farewell.
+    bool endRequested() const { return ending_; }
+    // The cells of the word now shown.
+    int cellsInUse() const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void LayOut();
+    void Help();
+    void OpenManager();
+    void End();
+    bool Say(const QString& text);
+
+    QUIRLANO1& data_;
+    GameVoice& voice_;
+    platform::Machine m_;
+    Speak speak_;
+    OpenDictionary openDictionary_;
+    QWidget* client_ = nullptr;
+    bool started_ = false;
+    bool building_ = false;
+    bool closing_ = false;
+    bool ending_ = false;
+
+    std::array<PictureBox*, 8> Picture1{};
+    std::array<LetterLabel*, 8> Label4{};
+    std::array<QLineEdit*, 8> Text1{};
+    QToolButton* Command3d1 = nullptr;
+    QToolButton* Command3d2 = nullptr;
+    QToolButton* Command3d3 = nullptr;
+    QToolButton* Command3d4 = nullptr;
+    PictureBox* Picture2 = nullptr;
+};
+
+} // namespace quirlano

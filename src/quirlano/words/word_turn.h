@@ -1,0 +1,41 @@
+#pragma once
+
+// The word game without its window: how many letter cells fit, which word length is drawn,
+// where the row stands, and the judgement of each typed letter.
+
+#include <QChar>
+#include <QString>
+
+namespace quirlano {
+
+inline constexpr int kWordCells = 8;    // letter cells of the word window
+inline constexpr int kCellPitch = 90;   // pixels from one cell to the next
+inline constexpr int kShortestWord = 5; // the game draws words of 5 letters or more
+
+// The cells that fit a client area `clientWidth` pixels wide, at most 8. Below 5, which only a
+// minimised window gives, it is 5: a word drawn then is laid out again when the window returns.
+int CellLimit(int clientWidth);
+
+// The word length for a random r in [0, 1): every length from 5 to `limit` equally likely
+// (4 + r * (limit - 4), halves to the even length, 4 taken as the limit).
+int DrawWordLength(int limit, double r);
+
+// The left edge of a centred row of `cells` cells.
+int RowLeft(int clientWidth, int cells);
+
+// What a typing box takes for a typed character: a to z as capitals, anything else as it is.
+QChar CellKey(QChar typed);
+
+enum class CellVerdict {
+    None,  // not one character: an emptied box, or more than one character
+    Right, // the cell's letter
+    Wrong,
+};
+
+// A typing box's text against the letter its cell shows.
+CellVerdict JudgeCell(const QString& shownLetter, const QString& typed);
+
+// The word as the cells show it: capitals, one cell per character.
+QString WordForCells(const QString& word);
+
+} // namespace quirlano

@@ -1,0 +1,348 @@
+// The word game's window, driven offscreen with the fake voice, fake draws and a small
+// dictionary of one word per length.
+#include "quirlano/windows/form1.h"
+
+#include "fakes/recording_sound_out.h"
+#include "fakes/recording_voice.h"
+#include "fakes/scripted_dialogs.h"
+#include "fakes/scripted_random.h"
+#include "fakes/virtual_clock.h"
+#include "quirlano/dictionary/dictionary.h"
+#include "quirlano/letters/letter_table.h"
+#include "quirlano/words/word_turn.h"
+#include "speech/durations.h"
+#include "speech/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace quirlano;
+
+namespace {
+
+// The value that makes the length draw give `length` when the cell limit is 8.
+double LengthFor(int length) {
+    return length == 8 ? 0.9 : (length - 4) / 4.0;
+}
+
+// What the game says for a letter: its short name, as the voice gets it.
+QString Name(char letter) {
+    return LetterName(DefaultLetterTable(), QChar(letter), false).toLower();
+}
+
+class Form1Test : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    fs::path folder{tmp.path().toStdString()};
+    fakes::VirtualClock clock;
+    fakes::RecordingSoundOut sound{clock};
+    fakes::ScriptedDialogs dialogs;
+    fakes::RecordingDesktop desktop;
+    fakes::RecordingVoice voice;
+    fakes::ScriptedRandom random;
+    QUIRLANO1 data;
+    std::optional<speech::Parlatore> parlatore;
+    std::optional<GameVoice> game;
+    std::unique_ptr<Form1> w;
+    bool speakOn = true;
+    int managerOpened = 0;
+    bool managerAnswer = true;
+
+    void SetUp() override {
+        fs::copy(fs::path(PROGRAM_DIR) / "wav", folder / "wav");
+        for (const auto& entry : fs::directory_iterator(PICTURES_DIR))
+            if (entry.path().extension() == ".wmf")
+                fs::copy_file(entry.path(), folder / entry.path().filename());
+        std::ofstream(folder / "datiquirlano.txt", std::ios::binary) << DefaultLetterTableBytes();
+        parlatore.emplace(folder, speech::MeasureUnitDurations(folder).durations, sound, clock);
+        game.emplace(data, GameMachine{folder, dialogs, voice, random}, *parlatore);
+        ASSERT_EQ(game->LoadLetterTable(), LetterTableLoad::Read);
+        Dictionary({{5, "PALLA"}, {6, "MATITA"}, {7, "GIRAFFA"}, {8, "ELEFANTE"}});
+    }
+    void TearDown() override {
+        w.reset();
+        QApplication::processEvents();
+    }
+    // A dictionary of these words, one list per length.
+    void Dictionary(const std::vector<std::pair<int, QString>>& words) {
+        WordLists lists;
+        for (const auto& [length, word] : words)
+            ListOf(lists, length).push_back(word);
+        WriteProgress quiet;
+        fakes::ScriptedDialogs quietDialogs;
+        ASSERT_EQ(WriteDictionary(folder, lists, quiet, data.sections, quietDialogs),
+                  WriteResult::Written);
+    }
+    // The window at a given size; its first word is drawn with `length` once it shows.
+    void Open(int length, QSize size = {1000, 700}) {
+        w = std::make_unique<Form1>(
+            data, *game, platform::Machine{folder, sound, clock, dialogs, desktop, voice, random},
+            [this](QString text) {
+                game->GameSpeak(text);
+                return speakOn;
+            },
+            [this](QWidget*) {
+                ++managerOpened;
+                return managerAnswer;
+            });
+        w->setWindowState(Qt::WindowNoState);
+        w->resize(size);
+        random.values = {LengthFor(length), 0.0};
+        w->show();
+        // Shown, or already closed by a voice that failed.
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return w->isHidden() || w->windowHandle()->isExposed(); }));
+        QApplication::processEvents();
+    }
+    template <class T> T* Find(const QString& name) {
+        T* found = w->findChild<T*>(name);
+        EXPECT_TRUE(found) << name.toStdString();
+        return found;
+    }
+    QLineEdit* Box(int i) { return Find<QLineEdit>(QStringLiteral("Text1_%1").arg(i)); }
+    QLabel* Letter(int i) { return Find<QLabel>(QStringLiteral("Label4_%1").arg(i)); }
+    PictureBox* Picture(int i) { return Find<PictureBox>(QStringLiteral("Picture1_%1").arg(i)); }
+    QToolButton* Button(const char* name) { return Find<QToolButton>(QString::fromLatin1(name)); }
+    QString Shown() {
+        QString word;
+        for (int i = 0; i < w->cellsInUse(); ++i)
+            word += Letter(i)->text();
+        return word;
+    }
+    int ClientWidth() { return Find<QWidget>(QStringLiteral("client"))->width(); }
+    void Type(int cell, const QString& key, bool autoRepeat = false) {
+        QLineEdit* box = Box(cell);
+        box->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key, autoRepeat);
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, key, autoRepeat);
+        QApplication::sendEvent(box, &release);
+    }
+    void TypeWord(const QString& word) {
+        for (int i = 0; i < word.size(); ++i)
+            Type(i, word.mid(i, 1).toLower());
+    }
+};
+
+} // namespace
+
+TEST_F(Form1Test, TheFirstShowDrawsAWordAndBuildsItsRowCentred) {
+    Open(6);
+    EXPECT_EQ(Shown(), "MATITA");
+    EXPECT_EQ(voice.spoken, QStringList{"matita"});
+    ASSERT_EQ(w->cellsInUse(), 6);
+    const int x0 = RowLeft(ClientWidth(), 6);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(Picture(i)->isVisible(), i < 6) << i;
+        EXPECT_EQ(Letter(i)->isVisible(), i < 6) << i;
+        EXPECT_EQ(Box(i)->isVisible(), i < 6) << i;
+        if (i >= 6)
+            continue;
+        EXPECT_EQ(Letter(i)->x(), x0 + 90 * i);
+        EXPECT_EQ(Box(i)->x(), x0 + 90 * i);
+        EXPECT_TRUE(Box(i)->text().isEmpty());
+        // The letter's picture, made small enough for its cell.
+        const auto& picture = Picture(i)->picture();
+        ASSERT_TRUE(picture) << i;
+        EXPECT_LE(picture->width(), 82);
+        EXPECT_LE(picture->height(), 61);
+    }
+    EXPECT_EQ(w->focusWidget(), Box(0));
+    EXPECT_TRUE(Button("Command3d1")->isEnabled());
+    EXPECT_TRUE(Button("Command3d2")->isEnabled());
+    EXPECT_GE(random.reseeds, 2); // before the length and before the word
+}
+
+TEST_F(Form1Test, TypingTheWordNamesEachLetterThenSaysBeneAndDrawsTheNext) {
+    Open(5);
+    random.values = {LengthFor(7), 0.0};
+    TypeWord("PALLA");
+    EXPECT_EQ(voice.spoken, (QStringList{"palla", Name('P'), Name('A'), Name('L'), Name('L'),
+                                         Name('A'), "bene", "giraffa"}));
+    EXPECT_EQ(Shown(), "GIRAFFA");
+    EXPECT_TRUE(Box(0)->text().isEmpty());
+    EXPECT_EQ(w->focusWidget(), Box(0));
+}
+
+TEST_F(Form1Test, ARightLetterStaysAndTheFocusMovesOn) {
+    Open(5);
+    Type(0, "P"); // capitals are right too
+    EXPECT_EQ(Box(0)->text(), "P");
+    EXPECT_EQ(w->focusWidget(), Box(1));
+    // A box that holds its letter takes no second one.
+    Type(0, "x");
+    EXPECT_EQ(Box(0)->text(), "P");
+    // Erased, it says nothing; typed again, it is named again.
+    const qsizetype said = voice.spoken.size();
+    Box(0)->clear();
+    EXPECT_EQ(voice.spoken.size(), said);
+    Type(0, "p");
+    EXPECT_EQ(voice.spoken.back(), Name('P'));
+}
+
+TEST_F(Form1Test, WrongCharactersSayNoAndEmptyTheBox) {
+    Open(5);
+    for (const QString& key :
+         {QStringLiteral("1"), QStringLiteral(" "), QStringLiteral("à"), QStringLiteral("b")}) {
+        Type(1, key);
+        EXPECT_EQ(voice.spoken.back(), "no") << key.toStdString();
+        EXPECT_TRUE(Box(1)->text().isEmpty());
+        EXPECT_EQ(w->focusWidget(), Box(1));
+    }
+    EXPECT_EQ(voice.spoken.size(), 5);
+}
+
+TEST_F(Form1Test, AHeldKeyIsOneAnswer) {
+    Open(5);
+    Type(0, "b");
+    Type(0, "b", true);
+    Type(0, "b", true);
+    EXPECT_EQ(voice.spoken, (QStringList{"palla", "no"}));
+}
+
+TEST_F(Form1Test, TheLastCellEndsTheWordEvenWithEarlierBoxesEmpty) {
+    Open(5);
+    random.values = {LengthFor(8), 0.0};
+    Type(4, "a");
+    EXPECT_EQ(voice.spoken, (QStringList{"palla", Name('A'), "bene", "elefante"}));
+    EXPECT_EQ(w->cellsInUse(), 8);
+}
+
+// The draw follows the cells that fit: 600 pixels hold 6, so 7 and 8 never come.
+TEST_F(Form1Test, ANarrowWindowDrawsShorterWords) {
+    Open(5, {640, 520});
+    ASSERT_EQ(CellLimit(ClientWidth()), 7);
+    for (double r : {0.0, 0.99}) {
+        random.values = {r, 0.0};
+        w->NewWord();
+        EXPECT_LE(w->cellsInUse(), 7);
+        EXPECT_GE(RowLeft(ClientWidth(), w->cellsInUse()), 0);
+    }
+}
+
+TEST_F(Form1Test, LayoutKeepsEverythingCentredAndUnusedCellsHidden) {
+    Open(5);
+    for (QSize size : {QSize(1200, 800), QSize(700, 500), QSize(200, 100)}) {
+        w->resize(size);
+        QApplication::processEvents();
+        // Never smaller than 630 x 470 outside.
+        EXPECT_GE(w->frameGeometry().width(), 630);
+        EXPECT_GE(w->frameGeometry().height(), 470);
+        const int width = ClientWidth();
+        const int left = (width - 116) / 2;
+        EXPECT_EQ(Button("Command3d2")->x(), left - 220);
+        EXPECT_EQ(Button("Command3d1")->x(), left - 75);
+        EXPECT_EQ(Button("Command3d4")->x(), left + 75);
+        EXPECT_EQ(Button("Command3d3")->x(), left + 220);
+        EXPECT_EQ(Button("Command3d2")->y(), 332);
+        EXPECT_EQ(Letter(0)->x(), RowLeft(width, 5));
+        EXPECT_EQ(Letter(4)->x(), RowLeft(width, 5) + 360);
+        EXPECT_EQ(Letter(0)->y(), 84);
+        for (int i = 5; i < 8; ++i) {
+            EXPECT_FALSE(Picture(i)->isVisible()) << i;
+            EXPECT_FALSE(Letter(i)->isVisible()) << i;
+            EXPECT_FALSE(Box(i)->isVisible()) << i;
+        }
+    }
+}
+
+TEST_F(Form1Test, WithoutWordsOfTheDrawnLengthAnotherLengthIsTaken) {
+    Dictionary({{7, "GIRAFFA"}});
+    Open(5);
+    EXPECT_EQ(Shown(), "GIRAFFA");
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// A missing dictionary says so once; the word before is laid out again and the game goes on.
+TEST_F(Form1Test, AMissingDictionaryIsReportedAndTheGameGoesOn) {
+    Open(5);
+    fs::remove(folder / "ALESSICO.DAT");
+    random.values = {LengthFor(8), 0.0};
+    Button("Command3d2")->click();
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"Errore 0002: Non trovato file di vocabolario aLESSICO.DAT"});
+    EXPECT_EQ(Shown(), "PALLA");
+    EXPECT_EQ(w->cellsInUse(), 5);
+    EXPECT_TRUE(Button("Command3d2")->isEnabled());
+    TypeWord("PALLA"); // and it can be finished, and it comes again
+    EXPECT_EQ(voice.spoken.mid(voice.spoken.size() - 2), (QStringList{"bene", "palla"}));
+}
+
+TEST_F(Form1Test, WithoutAnyWordNoCellIsShownAndTheChildCanAskAgain) {
+    fs::remove(folder / "ALESSICO.DAT");
+    Open(5);
+    EXPECT_EQ(w->cellsInUse(), 0);
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(voice.spoken.isEmpty());
+    EXPECT_TRUE(Button("Command3d2")->isEnabled());
+    EXPECT_FALSE(Box(0)->hasFocus());
+}
+
+TEST_F(Form1Test, HelpThenTheFirstBox) {
+    Open(5);
+    Type(0, "p");
+    Button("Command3d4")->click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0], kWordHelp);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("Quirlano con maestro multimediale\rQuesta parte"));
+    EXPECT_EQ(dialogs.icons[0], platform::MessageIcon::Information);
+    EXPECT_EQ(w->focusWidget(), Box(0));
+    Find<QAction>(QStringLiteral("Menuhelp"))->trigger();
+    EXPECT_EQ(dialogs.messages.size(), 2);
+}
+
+TEST_F(Form1Test, LeavingBackToTheLettersOrEndingTheProgram) {
+    struct Case {
+        const char* control;
+        bool ends;
+    } const cases[] = {
+        {"Command3d1", false},
+        {"MenuTorna", false},
+        {"Command3d3", true},
+        {"MenuFine", true},
+    };
+    for (const Case& c : cases) {
+        Open(5);
+        voice.spoken.clear();
+        if (auto* button = w->findChild<QToolButton*>(QString::fromLatin1(c.control)))
+            button->click();
+        else
+            Find<QAction>(QString::fromLatin1(c.control))->trigger();
+        EXPECT_FALSE(w->isVisible()) << c.control;
+        EXPECT_EQ(w->endRequested(), c.ends) << c.control;
+        EXPECT_TRUE(voice.spoken.isEmpty()) << c.control; // no farewell
+        EXPECT_EQ(data.currentWord.size(), 5);            // the word outlives the window
+    }
+}
+
+TEST_F(Form1Test, BackFromTheDictionaryManagerANewWord) {
+    Open(5);
+    random.values = {LengthFor(6), 0.0};
+    Find<QAction>(QStringLiteral("MenuDiz"))->trigger();
+    EXPECT_EQ(managerOpened, 1);
+    EXPECT_EQ(Shown(), "MATITA");
+    // A manager that lost the dictionary ends the program.
+    managerAnswer = false;
+    Find<QAction>(QStringLiteral("MenuDiz"))->trigger();
+    EXPECT_TRUE(w->endRequested());
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(Form1Test, AVoiceThatFailsForGoodEndsTheGame) {
+    speakOn = false;
+    Open(5);
+    EXPECT_TRUE(w->endRequested());
+    EXPECT_FALSE(w->isVisible());
+}
