@@ -34,7 +34,11 @@ void QtDialogs::messageWithIcon(const QString& text, MessageIcon icon) {
     const QMessageBox::Icon shown = icon == MessageIcon::Information ? QMessageBox::Information
                                     : icon == MessageIcon::Question  ? QMessageBox::Question
                                                                      : QMessageBox::NoIcon;
-    QMessageBox box(shown, title_, text, QMessageBox::Ok, owner());
+    // A carriage return alone ends a line, as the programs' texts were written for.
+    QString shownText = text;
+    shownText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(shown, title_, shownText, QMessageBox::Ok, owner());
     box.exec();
 }
 

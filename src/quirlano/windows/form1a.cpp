@@ -178,12 +178,8 @@ void Form1a::BuildControls() {
                         QStringLiteral("Mostra una finestra di aiuto ..."), "aiuto",
                         [this] { QuickHelp(); });
     Command3d4 = button("Command3d4", kCommand3d4, QStringLiteral("&Scrivi parola"),
-                        QStringLiteral("Passa al gioco per scrivere parole ..."), "parola", [this] {
-                            if (openWordGame_)
-                                openWordGame_();
-                            if (!closing_)
-                                Text1->setFocus();
-                        });
+                        QStringLiteral("Passa al gioco per scrivere parole ..."), "parola",
+                        [this] { PlayWords(); });
     Command3d2 = button("Command3d2", kCommand3d2, QStringLiteral("&Esci"),
                         QStringLiteral("Abbandoni il maestro"), "esci", [this] { Farewell(); });
 }
@@ -198,10 +194,7 @@ void Form1a::BuildMenus() {
                      });
     file->addSeparator();
     app::AddMenuItem(file, "MenuComponi", QStringLiteral("&Componi Parole"),
-                     QKeySequence(Qt::CTRL | Qt::Key_P), [this] {
-                         if (openWordGame_)
-                             openWordGame_();
-                     });
+                     QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PlayWords(); });
     file->addSeparator();
     app::AddMenuItem(file, "menuvoc", QStringLiteral("&Scarica librerie voce da Microsoft ..."), {},
                      [this] { Open(kVoicePage); });
@@ -391,6 +384,14 @@ void Form1a::OpenWordGame() {
     words.exec();
     if (words.endRequested() && !closing_)
         EndNow();
+}
+
+void Form1a::PlayWords() {
+    if (openWordGame_)
+        openWordGame_();
+    // Back in the letter game, the child types here again.
+    if (!closing_)
+        Text1->setFocus();
 }
 
 bool Form1a::OpenDictionary(QWidget* parent) {

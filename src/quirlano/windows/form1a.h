@@ -76,6 +76,7 @@ private:
     void BuildMenus();
     void LayOut();
     void ShowDesignState();
+    void PlayWords();
     // The title picture and the icons, drawn once the window shows.
     void Decorate();
     // GameSpeak, then the check marks that the settings file may have changed.

@@ -425,11 +425,22 @@ TEST_F(Form1aTest, TheWordGameOpensModalAndGivesTheFocusBack) {
     WhenReady<quirlano::Form1>(WordSaid, [](quirlano::Form1* words) {
         words->findChild<QToolButton*>("Command3d1")->click();
     });
+    Find<QPushButton>("Command3d4")->setFocus(); // as a click gives it
     Find<QPushButton>("Command3d4")->click();
     EXPECT_EQ(voice.spoken.size(), said + 1); // the word, nothing when going back
     EXPECT_FALSE(QApplication::activeModalWidget());
     EXPECT_EQ(w->focusWidget(), Text());
     EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(Form1aTest, BackFromTheWordGameMenuItemTheAnswerBoxHasTheFocus) {
+    Start();
+    WhenReady<quirlano::Form1>(WordSaid, [](quirlano::Form1* words) {
+        words->findChild<QAction*>("MenuTorna")->trigger();
+    });
+    Find<QPushButton>("Command3d2")->setFocus(); // wherever the focus was before
+    Find<QAction>("MenuComponi")->trigger();
+    EXPECT_EQ(w->focusWidget(), Text());
 }
 
 TEST_F(Form1aTest, EsciInTheWordGameEndsTheProgramWithoutFarewell) {

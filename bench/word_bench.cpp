@@ -1,0 +1,102 @@
+// The word game's new word: from the draw to the word handed to the voice, the row of cells and
+// their pictures built on the way. Run: build/bench/word_bench
+// Goal: under 20 ms.
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/random.h"
+#include "platform/sound_out.h"
+#include "platform/system_voice.h"
+#include "quirlano/letters/letter_table.h"
+#include "quirlano/quirlano1.h"
+#include "quirlano/windows/form1.h"
+#include "silent_dialogs.h"
+#include "speech/durations.h"
+#include "speech/engine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class NoSound final : public platform::SoundOut {
+public:
+    void start(const fs::path&) override {}
+    void stop() override {}
+};
+
+// The system voice takes the text and returns, as espeak-ng's does.
+class CountingVoice final : public platform::SystemVoice {
+public:
+    bool speak(const QString&) override {
+        ++spoken;
+        return true;
+    }
+    void setSpeed(int) override {}
+    int spoken = 0;
+};
+
+class NoDesktop final : public platform::Desktop {
+public:
+    bool openUrl(const QUrl&) override { return true; }
+    bool startProgram(const QString&) override { return true; }
+};
+
+void BM_NewWord(benchmark::State& state) {
+    QTemporaryDir tmp;
+    const fs::path folder = tmp.path().toStdString();
+    const fs::path program = PROGRAM_DIR;
+    fs::copy(program / "wav", folder / "wav");
+    for (const auto& entry : fs::directory_iterator(program)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext == ".wmf" || ext == ".DAT" || ext == ".jpg")
+            fs::copy_file(entry.path(), folder / entry.path().filename());
+    }
+    std::ofstream(folder / "datiquirlano.txt", std::ios::binary)
+        << quirlano::DefaultLetterTableBytes();
+
+    NoSound sound;
+    platform::SteadyClock clock;
+    SilentDialogs dialogs;
+    NoDesktop desktop;
+    CountingVoice voice;
+    platform::SystemRandom random;
+    quirlano::QUIRLANO1 data;
+    speech::Parlatore parlatore(folder, speech::MeasureUnitDurations(folder).durations, sound,
+                                clock);
+    quirlano::GameVoice game(data, {folder, dialogs, voice, random}, parlatore);
+    game.LoadLetterTable();
+    quirlano::LoadSectionTable(folder, data.sections);
+    quirlano::Form1 window(
+        data, game, {folder, sound, clock, dialogs, desktop, voice, random},
+        [&](QString text) {
+            game.GameSpeak(text);
+            return true;
+        },
+        nullptr);
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1280, 760);
+    window.show();
+    QApplication::processEvents();
+    for (auto _ : state)
+        window.NewWord();
+    if (voice.spoken < int(state.iterations()))
+        state.SkipWithError("not every word was spoken");
+}
+BENCHMARK(BM_NewWord)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
