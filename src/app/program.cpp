@@ -46,10 +46,18 @@ std::filesystem::path StartIn(QApplication& app, const QString& name) {
 
 } // namespace
 
-QString MissingRecordingMessage(const std::string& file, const std::filesystem::path& folder) {
+QString MissingRecordingMessage(const speech::MeasureResult& measured,
+                                const std::filesystem::path& folder) {
+    const QString file = QString::fromStdString(measured.missingFile);
+    const QString where = QString::fromStdString(folder.string());
+    if (measured.tooLarge)
+        return QStringLiteral("Registrazione inutilizzabile: %1\n\nÈ più grande di 64 MiB: "
+                              "nessuna registrazione della voce può esserlo. Cartella del "
+                              "programma:\n%2")
+            .arg(file, where);
     return QStringLiteral("File non trovato: %1\n\nManca una registrazione della voce nella "
                           "cartella del programma:\n%2")
-        .arg(QString::fromStdString(file), QString::fromStdString(folder.string()));
+        .arg(file, where);
 }
 
 platform::SystemVoice* LazyVoice::voice() {

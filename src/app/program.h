@@ -6,6 +6,7 @@
 #include "platform/random.h"
 #include "platform/system_voice.h"
 #include "platform_qt/qt_platform.h"
+#include "speech/durations.h"
 
 #include <functional>
 #include <memory>
@@ -16,7 +17,8 @@ class QWidget;
 namespace app {
 
 // What a program says before it ends because a recording of its voice is missing.
-QString MissingRecordingMessage(const std::string& file, const std::filesystem::path& folder);
+QString MissingRecordingMessage(const speech::MeasureResult& measured,
+                                const std::filesystem::path& folder);
 
 // Makes the system voice when it is first needed, so a program that never speaks with it opens
 // no second sound stream.

@@ -13,6 +13,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -83,8 +85,17 @@ std::string Printable(const std::string& unit) {
 // Returns an error message, or empty when the arguments are good.
 std::string Parse(const QStringList& args, Options& o) {
     QStringList words;
+    bool onlyText = false; // after "--" nothing is an option, so a text may begin with "-"
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
+        if (onlyText || a == "--") {
+            if (onlyText && o.command.isEmpty())
+                o.command = a;
+            else if (onlyText)
+                words << a;
+            onlyText = true;
+            continue;
+        }
         auto value = [&]() -> std::optional<QString> {
             if (i + 1 >= args.size())
                 return std::nullopt;
@@ -111,7 +122,7 @@ std::string Parse(const QStringList& args, Options& o) {
             if (!v)
                 return "-o vuole il nome di un file";
             o.output = v->toStdString();
-        } else if (a.startsWith("--") && a != "--") {
+        } else if (a.startsWith("--")) {
             return "opzione sconosciuta: " + a.toStdString();
         } else if (o.command.isEmpty()) {
             o.command = a;
@@ -133,7 +144,10 @@ std::string Parse(const QStringList& args, Options& o) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.contains("--help") || args.contains("-h")) {
+    const QStringList options =
+        args.mid(0, args.indexOf(QStringLiteral("--")) < 0 ? args.size()
+                                                           : args.indexOf(QStringLiteral("--")));
+    if (options.contains("--help") || options.contains("-h")) {
         std::fputs(kHelp, stdout);
         return 0;
     }
@@ -156,7 +170,10 @@ int main(int argc, char** argv) {
 
     const speech::MeasureResult measured = speech::MeasureUnitDurations(o.folder);
     if (!measured.ok()) {
-        std::fprintf(stderr, "parlatore: manca la registrazione %s nella cartella %s\n",
+        std::fprintf(stderr,
+                     measured.tooLarge
+                         ? "parlatore: la registrazione %s nella cartella %s supera 64 MiB\n"
+                         : "parlatore: manca la registrazione %s nella cartella %s\n",
                      measured.missingFile.c_str(), o.folder.string().c_str());
         return 1;
     }
@@ -178,7 +195,21 @@ int main(int argc, char** argv) {
     platform::RenderSoundOut sound(format);
     speech::Parlatore voice(o.folder, measured.durations, sound, sound);
     voice.SpeakUnits(o.text, params);
-    const auto samples = sound.render(sound.now());
+    // A WAV file holds at most 4 GiB, and the output is made in memory first.
+    const double bytes = sound.now() * format.rate * format.channels * 2.0;
+    if (!(bytes < double(std::numeric_limits<uint32_t>::max() - 64))) {
+        std::fprintf(stderr, "parlatore: %.0f s di parlato non stanno in un file WAV\n",
+                     sound.now());
+        return 1;
+    }
+    std::vector<int16_t> samples;
+    try {
+        samples = sound.render(sound.now());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "parlatore: memoria insufficiente per %.0f s di parlato\n",
+                     sound.now());
+        return 1;
+    }
     std::string error;
     if (!platform::ReplaceFileSafely(o.output, platform::EncodeWav(samples, format), &error)) {
         std::fprintf(stderr, "parlatore: non riesco a scrivere %s: %s\n", o.output.string().c_str(),

@@ -288,19 +288,33 @@ bool ReplaceFileSafely(const fs::path& target, std::string_view bytes, std::stri
 
 std::optional<std::string> ReadFilePrefix(const fs::path& file, std::size_t limit,
                                           bool* truncated) {
-    std::error_code ec;
-    if (fs::is_directory(file, ec))
+    // Without blocking: a pipe or a device given as a file would wait for ever at the open.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         return std::nullopt;
-    std::string data(limit, '\0');
-    in.read(data.data(), std::streamsize(limit));
-    if (in.bad())
-        return std::nullopt;
-    data.resize(std::size_t(in.gcount()));
+    }
+    std::string data(limit + 1, '\0'); // one more byte tells whether the file goes on
+    std::size_t got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
     if (truncated)
-        *truncated = data.size() == limit && in.peek() != std::char_traits<char>::eof();
+        *truncated = got > limit;
+    data.resize(std::min(got, limit));
     return data;
 }
 

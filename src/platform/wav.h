@@ -17,13 +17,16 @@ struct AudioFormat {
 
 // Recordings larger than this are treated as unplayable rather than loaded whole.
 inline constexpr std::uintmax_t kMaxWavBytes = 64u << 20;
+// Nor is one that would take more than this once converted to the output's format.
+inline constexpr std::uintmax_t kMaxDecodedBytes = 512u << 20;
 
-// Decodes any WAV the sound library can read (8- or 16-bit PCM, mono or stereo, any rate, and
-// its other codecs) and converts it to `format`, samples interleaved. Nothing when the file is
-// missing, corrupt, too large or in a format that cannot be converted.
+// Decodes any WAV the sound library can read (8- or 16-bit PCM, mono or stereo, 1 to 192 kHz,
+// and its other codecs) and converts it to `format`, samples interleaved. Nothing when the file
+// is missing, not a regular file, corrupt, too large or in a format that cannot be converted.
+// Chunk sizes that claim more than the file holds are held to what it holds.
 std::optional<std::vector<int16_t>> LoadWavAs(const std::filesystem::path& wav, AudioFormat format);
 
-// The rate and channel count of a WAV, when it can be decoded.
+// The rate and channel count of a WAV, from a header that LoadWavAs would accept.
 std::optional<AudioFormat> ProbeWavFormat(const std::filesystem::path& wav);
 
 // A canonical WAV file (44-byte header, PCM 16-bit) holding `samples`.

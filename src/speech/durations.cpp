@@ -1,6 +1,7 @@
 #include "durations.h"
 
 #include "platform/files.h"
+#include "platform/wav.h"
 
 #include <fstream>
 #include <limits>
@@ -49,6 +50,11 @@ MeasureResult MeasureUnitDurations(const std::filesystem::path& programFolder) {
             return result;
         }
         const auto size = std::streamoff(in.tellg());
+        if (size < 0 || std::uintmax_t(size) > platform::kMaxWavBytes) {
+            result.missingFile = name;
+            result.tooLarge = true;
+            return result;
+        }
         result.durations[std::size_t(cell)] =
             int32_t(std::min<std::streamoff>(size, std::numeric_limits<int32_t>::max()));
     }

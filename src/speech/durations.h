@@ -26,6 +26,9 @@ struct MeasureResult {
     UnitDurations durations{};
     // Empty when every recording was measured; else the recording that could not be opened.
     std::string missingFile;
+    // It is there but larger than any recording can be played: its size would set a pause of
+    // hours while nothing sounds.
+    bool tooLarge = false;
     bool ok() const { return missingFile.empty(); }
 };
 

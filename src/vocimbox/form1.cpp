@@ -240,7 +240,7 @@ bool Form1::Load() {
     MenuSPKR->setChecked(false);
     const speech::MeasureResult measured = speech::MeasureUnitDurations(m_.folder);
     if (!measured.ok()) {
-        m_.dialogs.message(app::MissingRecordingMessage(measured.missingFile, m_.folder));
+        m_.dialogs.message(app::MissingRecordingMessage(measured, m_.folder));
         return false;
     }
     voice_.emplace(m_.folder, measured.durations, m_.sound, m_.clock);

@@ -100,6 +100,20 @@ TEST(ParlatoreTool, AMissingRecordingIsNamedAndEndsTheTool) {
     EXPECT_FALSE(fs::exists(out.path().toStdString() + "/x.wav"));
 }
 
+// After "--" a text may begin like an option.
+TEST(ParlatoreTool, DoubleDashEndsTheOptions) {
+    QTemporaryDir empty;
+    for (const QStringList& args :
+         {QStringList{"units", "--folder", empty.path(), "--", "--ciao"},
+          QStringList{"--folder", empty.path(), "--", "units", "--help", "-h"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const ToolRun run = Parlatore(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_FALSE(run.out.contains("Uso: parlatore"));
+        EXPECT_FALSE(run.out.isEmpty());
+    }
+}
+
 TEST(ParlatoreTool, ExplainsItselfAndRefusesBadArguments) {
     const ToolRun help = Parlatore({"--help"});
     EXPECT_EQ(help.exitCode, 0);

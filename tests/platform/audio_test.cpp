@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 using platform::AudioFormat;
@@ -110,6 +111,31 @@ TEST_F(AudioTest, BrokenOrMissingRecordingsAreNothing) {
     }
     EXPECT_FALSE(platform::LoadWavAs(dir / "missing.wav", {8000, 1}));
     EXPECT_FALSE(platform::LoadWavAs(dir, {8000, 1}));
+}
+
+// Headers that lie about what follows are held to the file, or refused.
+TEST_F(AudioTest, HeadersThatLieAreHeldToTheFile) {
+    const std::string samples(20, '\1'); // ten 16-bit samples
+    // A data chunk that claims 4 GiB: only what is there is decoded.
+    std::string huge = RawWav(8000, 1, 16, samples);
+    huge.replace(40, 4, std::string("\xff\xff\xff\xff", 4));
+    const auto cut = platform::LoadWavAs(Save("huge.wav", huge), {8000, 1});
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->size(), 10u);
+    // A header with no samples is an empty recording.
+    const auto empty = platform::LoadWavAs(Save("empty.wav", RawWav(8000, 1, 16, "")), {8000, 1});
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->empty());
+    // Rates and channel counts no recording has.
+    for (const auto& [rate, channels] :
+         {std::pair{0x7FFFFFFF, 1}, std::pair{999, 1}, std::pair{8000, 0}, std::pair{8000, 9}}) {
+        SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(channels));
+        const auto path = Save("odd.wav", RawWav(rate, channels, 16, samples));
+        EXPECT_FALSE(platform::LoadWavAs(path, {8000, 1}));
+        EXPECT_FALSE(platform::ProbeWavFormat(path));
+    }
+    EXPECT_EQ(platform::ProbeWavFormat(Save("ok.wav", RawWav(22050, 2, 16, samples))),
+              (AudioFormat{22050, 2}));
 }
 
 TEST(Splice, FadesWhatWasCutOverWhatFollows) {

@@ -199,4 +199,11 @@ TEST_F(FolderTest, ReadPrefixStopsAtTheLimit) {
     EXPECT_FALSE(truncated);
     EXPECT_FALSE(platform::ReadFilePrefix(dir / "missing", 4));
     EXPECT_FALSE(platform::ReadFilePrefix(dir, 4));
+    // A pipe with no writer would block the open for ever: only regular files are read.
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(platform::ReadFilePrefix(dir / "pipe", 4));
+    EXPECT_FALSE(platform::ReadFilePrefix("/dev/zero", 4));
+    // Nor is a link to one.
+    fs::create_symlink(dir / "pipe", dir / "link");
+    EXPECT_FALSE(platform::ReadFilePrefix(dir / "link", 4));
 }

@@ -50,6 +50,21 @@ TEST(Durations, NamesTheFirstMissingRecording) {
     EXPECT_EQ(MeasureUnitDurations(folder / "nowhere").missingFile, "wav\\A.WAV");
 }
 
+// A recording too large to be played would set a pause of hours: it stops the start as a
+// missing one does, named.
+TEST(Durations, ARecordingTooLargeToPlayIsNamed) {
+    QTemporaryDir tmp;
+    const fs::path folder = tmp.path().toStdString();
+    MakeVoice(folder);
+    fs::resize_file(folder / "wav" / "b.wav", 2ull << 30); // sparse: no disk used
+    const MeasureResult measured = MeasureUnitDurations(folder);
+    EXPECT_FALSE(measured.ok());
+    EXPECT_TRUE(measured.tooLarge);
+    EXPECT_EQ(measured.missingFile, "wav\\B.WAV");
+    fs::resize_file(folder / "wav" / "b.wav", 64u << 20); // the largest that plays
+    EXPECT_TRUE(MeasureUnitDurations(folder).ok());
+}
+
 TEST(Durations, KeysMouthsAndCells) {
     struct Case {
         const char* unit;

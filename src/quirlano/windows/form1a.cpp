@@ -262,7 +262,7 @@ bool Form1a::Load() {
     LoadSectionTable(m_.folder, data_.sections);
     const speech::MeasureResult measured = speech::MeasureUnitDurations(m_.folder);
     if (!measured.ok()) {
-        m_.dialogs.message(app::MissingRecordingMessage(measured.missingFile, m_.folder));
+        m_.dialogs.message(app::MissingRecordingMessage(measured, m_.folder));
         return false;
     }
     parlatore_.setDurations(measured.durations);
