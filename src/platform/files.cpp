@@ -3,11 +3,13 @@
 #include <QString>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -47,7 +49,13 @@ bool SameNameNoCase(const std::string& a, const std::string& b) {
                std::equal(a.begin(), a.end(), b.begin(),
                           [&](char x, char y) { return lower(x) == lower(y); });
     }
-    return QString::fromUtf8(a).compare(QString::fromUtf8(b), Qt::CaseInsensitive) == 0;
+    // Bytes that are not UTF-8 all decode to the same replacement character: such names match
+    // only themselves.
+    const QString qa = QString::fromUtf8(a), qb = QString::fromUtf8(b);
+    if (qa.toUtf8() != QByteArray(a.data(), qsizetype(a.size())) ||
+        qb.toUtf8() != QByteArray(b.data(), qsizetype(b.size())))
+        return a == b;
+    return qa.compare(qb, Qt::CaseInsensitive) == 0;
 }
 
 // The entries of `dir` called `name` in any case: the exact one first, then the others in name
@@ -66,8 +74,13 @@ std::vector<fs::path> FindEntries(const fs::path& dir, const std::string& name) 
     return matches;
 }
 
+// Folders that differ only in case, level after level, would make the search exponential.
+constexpr int kMaxFoldersTried = 256;
+
 std::optional<fs::path> ResolveFrom(const fs::path& dir, const std::vector<std::string>& parts,
-                                    std::size_t index, bool wantFile) {
+                                    std::size_t index, bool wantFile, int& budget) {
+    if (--budget < 0)
+        return std::nullopt;
     const bool last = index + 1 == parts.size();
     for (const fs::path& entry : FindEntries(dir, parts[index])) {
         std::error_code ec;
@@ -75,7 +88,7 @@ std::optional<fs::path> ResolveFrom(const fs::path& dir, const std::vector<std::
             if (!wantFile || fs::is_regular_file(entry, ec))
                 return entry;
         } else if (fs::is_directory(entry, ec)) {
-            if (auto found = ResolveFrom(entry, parts, index + 1, wantFile))
+            if (auto found = ResolveFrom(entry, parts, index + 1, wantFile, budget))
                 return found;
         }
     }
@@ -84,6 +97,9 @@ std::optional<fs::path> ResolveFrom(const fs::path& dir, const std::vector<std::
 
 std::optional<fs::path> Resolve(const fs::path& folder, std::string_view relativeName,
                                 bool wantFile) {
+    // The system would cut the name at a NUL, past the checks below.
+    if (relativeName.find('\0') != std::string_view::npos)
+        return std::nullopt;
     const auto parts = SplitName(relativeName);
     for (const auto& part : parts) {
         if (part == "." || part == "..")
@@ -98,7 +114,8 @@ std::optional<fs::path> Resolve(const fs::path& folder, std::string_view relativ
     std::error_code ec;
     if (wantFile ? fs::is_regular_file(exact, ec) : fs::exists(fs::symlink_status(exact, ec)))
         return exact;
-    return ResolveFrom(folder, parts, 0, wantFile);
+    int budget = kMaxFoldersTried;
+    return ResolveFrom(folder, parts, 0, wantFile, budget);
 }
 
 } // namespace
@@ -132,11 +149,19 @@ std::optional<fs::path> FindFileNoCase(const fs::path& folder, std::string_view 
 }
 
 fs::path PathForWriting(const fs::path& folder, std::string_view relativeName) {
+    // The file the readers find, so that reader and writer agree; then anything of that name.
+    if (auto file = Resolve(folder, relativeName, true))
+        return *file;
     if (auto existing = Resolve(folder, relativeName, false))
         return *existing;
+    if (relativeName.find('\0') != std::string_view::npos)
+        return {};
     fs::path path = folder;
-    for (const auto& part : SplitName(relativeName))
+    for (const auto& part : SplitName(relativeName)) {
+        if (part == "." || part == "..")
+            return {};
         path /= part;
+    }
     return path;
 }
 
@@ -151,6 +176,35 @@ template <class Step> bool RunStep(ReplaceStep which, Step step) {
         return false;
     }
     return step();
+}
+
+// ".NAME.PID-N.nuovo": hidden, and telling which process made it.
+std::string TemporaryName(const std::string& name, pid_t pid, int n) {
+    return "." + name + "." + std::to_string(pid) + "-" + std::to_string(n) + ".nuovo";
+}
+
+// Removes the temporary files of `name` whose process is gone; a live writer's are its own.
+void RemoveStaleTemporaries(const fs::path& folder, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    const std::string suffix = ".nuovo";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (entry.size() <= prefix.size() + suffix.size() || entry.rfind(prefix, 0) != 0 ||
+            entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string middle =
+            entry.substr(prefix.size(), entry.size() - prefix.size() - suffix.size());
+        const std::size_t dash = middle.find('-');
+        if (dash == 0 || dash == std::string::npos ||
+            middle.find_first_not_of("0123456789-") != std::string::npos)
+            continue;
+        const long pid = std::strtol(middle.substr(0, dash).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid())
+            continue;
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH && it->is_regular_file(ec))
+            ::unlink(it->path().c_str());
+    }
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -213,6 +267,8 @@ bool ReplaceFileSafely(const fs::path& target, std::string_view bytes, std::stri
             *error = why;
         return false;
     };
+    if (target.empty())
+        return fail("nome di file non valido");
     std::error_code ec;
     fs::path real = target;
     if (fs::is_symlink(target, ec)) {
@@ -252,10 +308,10 @@ bool ReplaceFileSafely(const fs::path& target, std::string_view bytes, std::stri
                 fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
                 return fd >= 0;
             }
-            // A name of our own; one left by a program that crashed is stepped over.
+            // A name of our own; those left by a program killed mid-write go first.
+            RemoveStaleTemporaries(folder, real.filename().string());
             for (int n = 0; n < 100 && fd < 0; ++n) {
-                temp = folder / ("." + real.filename().string() + "." + std::to_string(::getpid()) +
-                                 "-" + std::to_string(n) + ".nuovo");
+                temp = folder / TemporaryName(real.filename().string(), ::getpid(), n);
                 fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
                 if (fd < 0 && errno != EEXIST)
                     break;

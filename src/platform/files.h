@@ -28,8 +28,9 @@ private:
     std::vector<std::string> names_; // in name order
 };
 
-// The path to write `relativeName` to: the existing file of that name in any case, or the
-// name as written when there is none (so a rewrite never leaves two files differing in case).
+// The path to write `relativeName` to: the file FindFileNoCase finds, else anything of that
+// name in any case, else the name as written (so a rewrite never leaves two files differing in
+// case). Empty for a name with a NUL or one that tries to leave the folder.
 std::filesystem::path PathForWriting(const std::filesystem::path& folder,
                                      std::string_view relativeName);
 

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -81,6 +82,56 @@ TEST_F(FolderTest, AListingFindsWhatFindFileNoCaseFinds) {
     }
     EXPECT_EQ(Read(*listing.find("x.wav")), "lower");
     EXPECT_FALSE(platform::FolderListing(dir / "missing").find("a.wav"));
+}
+
+// Names the system would read otherwise than we check them, and searches that would not end.
+TEST_F(FolderTest, HostileNamesFindNothing) {
+    Write(dir / "ALESSICO.DAT", "d");
+    const std::string withNul("ALESSICO.DAT\0/../../etc/passwd", 30);
+    EXPECT_FALSE(FindFileNoCase(dir, withNul));
+    EXPECT_TRUE(platform::PathForWriting(dir, withNul).empty());
+    EXPECT_TRUE(platform::PathForWriting(dir, "..\\fuori.ini").empty());
+    EXPECT_FALSE(platform::ReplaceFileSafely({}, "x"));
+    // Names that are not UTF-8 match only themselves.
+    Write(dir / "\xff.txt", "ff");
+    EXPECT_TRUE(FindFileNoCase(dir, "\xff.txt"));
+    EXPECT_FALSE(FindFileNoCase(dir, "\xfe.txt"));
+    // A folder that holds itself under another case: every level doubles the ways to try.
+    fs::create_directory(dir / "x");
+    fs::create_directory_symlink(".", dir / "x" / "X");
+    fs::create_directory_symlink(".", dir / "x" / "x");
+    std::string deep = "x";
+    for (int level = 0; level < 40; ++level)
+        deep += "\\x";
+    EXPECT_FALSE(FindFileNoCase(dir, deep + "\\missing"));
+}
+
+// A folder with the settings file's name beside the file: reader and writer take the file.
+TEST_F(FolderTest, ReaderAndWriterAgreeOnTheFile) {
+    fs::create_directory(dir / "vOCIMBOX.INI");
+    Write(dir / "vocimbox.ini", "old");
+    EXPECT_EQ(platform::PathForWriting(dir, "vOCIMBOX.INI"), *FindFileNoCase(dir, "vOCIMBOX.INI"));
+    EXPECT_EQ(platform::PathForWriting(dir, "vOCIMBOX.INI"), dir / "vocimbox.ini");
+}
+
+// A write killed between creating its temporary file and the rename leaves it behind: the next
+// write removes it, unless its process still runs.
+TEST_F(FolderTest, TemporariesOfKilledWritersAreRemoved) {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0); // a process that is surely gone
+    const std::string stale = ".f." + std::to_string(child) + "-0.nuovo";
+    const std::string live = ".f." + std::to_string(::getppid()) + "-0.nuovo";
+    Write(dir / stale, "half");
+    Write(dir / live, "being written");
+    Write(dir / ".g.1-0.nuovo", "another file's");
+    ASSERT_TRUE(platform::ReplaceFileSafely(dir / "f", "new"));
+    EXPECT_FALSE(fs::exists(dir / stale));
+    EXPECT_TRUE(fs::exists(dir / live));
+    EXPECT_TRUE(fs::exists(dir / ".g.1-0.nuovo"));
+    EXPECT_EQ(Read(dir / "f"), "new");
 }
 
 TEST_F(FolderTest, WritingGoesToTheExistingFileOfThatName) {
