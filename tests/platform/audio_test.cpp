@@ -33,7 +33,7 @@ std::string RawWav(int rate, int channels, int bits, const std::string& data) {
     PutLe(out, 1, 2);
     PutLe(out, uint32_t(channels), 2);
     PutLe(out, uint32_t(rate), 4);
-    PutLe(out, uint32_t(rate * channels * bits / 8), 4);
+    PutLe(out, uint32_t(uint64_t(rate) * uint64_t(channels) * uint64_t(bits) / 8), 4);
     PutLe(out, uint32_t(channels * bits / 8), 2);
     PutLe(out, uint32_t(bits), 2);
     out += "data";
