@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/kill_harness.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -242,4 +244,43 @@ TEST_F(AlessicoTool, ExplainsItselfAndRefusesBadArguments) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.contains("alessico --help")) << run.err.toStdString();
     }
+}
+
+// An import killed at any moment leaves the dictionary as it was or with every word added.
+TEST_F(AlessicoTool, AnImportKilledAnywhereLeavesAWholeDictionary) {
+    auto read = [](const QString& path) {
+        std::ifstream in(path.toStdString(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::ofstream(folder / "prime.txt", std::ios::binary) << "palla\r\ncasa\r\n";
+    std::string words;
+    for (int i = 0; i < 20000; ++i) {
+        std::string word = "aaaaaaa";
+        for (int k = 0, n = i; k < 7; ++k, n /= 26)
+            word[std::size_t(k)] = char('a' + n % 26);
+        words += word + "\r\n";
+    }
+    std::ofstream(folder / "nuove.txt", std::ios::binary) << words;
+    const QString prime = dir.path() + "/prime.txt", list = dir.path() + "/nuove.txt";
+    ASSERT_EQ(Alessico({"--file", dat, "import", prime}).exitCode, 0);
+    const std::string before = read(dat);
+    ASSERT_EQ(Alessico({"--file", dat, "import", list}).exitCode, 0);
+    const std::string after = read(dat);
+    ASSERT_NE(before, after);
+    const std::string exe = ALESSICO_EXE, file = dat.toStdString(), source = list.toStdString();
+    std::ofstream(file, std::ios::binary) << before;
+    const int landed = fakes::KillWhileWriting(
+        60, 60000,
+        [&](int) {
+            ::execl(exe.c_str(), "alessico", "--file", file.c_str(), "import", source.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        },
+        [&](int) {
+            const std::string now = read(dat);
+            EXPECT_TRUE(now == before || now == after) << now.size();
+            EXPECT_TRUE(CheckDictionaryFile(file).empty());
+            std::ofstream(file, std::ios::binary) << before; // the next run starts from here
+        });
+    EXPECT_GT(landed, 10);
 }

@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include "fakes/kill_harness.h"
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -222,4 +223,28 @@ TEST_F(SettingsTest, ReadingDoesNotDependOnTheLocale) {
     EXPECT_EQ(q.speed, 152);
     EXPECT_EQ(q.romagnaE, -1);
     EXPECT_DOUBLE_EQ(half, 0.5);
+}
+
+// A write killed at any moment leaves the old file or the new one, whole; the next start reads
+// it.
+TEST_F(SettingsTest, AWriteKilledAnywhereLeavesAWholeFile) {
+    const VocimboxSettings slow{false, 150, true}, fast{true, 290, false};
+    const std::string a = FormatSettings(slow), b = FormatSettings(fast);
+    ASSERT_TRUE(WriteSettings(dir, slow));
+    const int landed = fakes::KillWhileWriting(
+        200, 3000, [&](int n) { WriteSettings(dir, n % 2 ? fast : slow); },
+        [&](int) {
+            const std::string now = Stored();
+            EXPECT_TRUE(now == a || now == b) << now;
+            VocimboxSettings read;
+            EXPECT_EQ(ReadSettings(dir, read), ReadResult::Read);
+            EXPECT_TRUE(read == slow || read == fast);
+        });
+    EXPECT_GT(landed, 100);
+    // At most the temporary files of writers killed mid-write, which the next write removes.
+    ASSERT_TRUE(WriteSettings(dir, slow));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++entries;
+    EXPECT_EQ(entries, 1);
 }

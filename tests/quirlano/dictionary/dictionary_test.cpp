@@ -1,5 +1,6 @@
 #include "quirlano/dictionary/dictionary.h"
 
+#include "fakes/kill_harness.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_random.h"
 #include "platform/files.h"
@@ -496,4 +497,39 @@ TEST_F(Dictionary, CheckTellsWhatIsWrongWithTheDirectory) {
         for (std::size_t i = 0; i < problems.size(); ++i)
             EXPECT_TRUE(problems[i].starts_with(c.problems[i])) << problems[i];
     }
+}
+
+// A rewrite killed at any moment leaves the old dictionary or the new one, whole and readable.
+TEST_F(Dictionary, ARewriteKilledAnywhereLeavesAWholeDictionary) {
+    WordLists small, large;
+    ListOf(small, 5) = {"PALLA", "CASSA"};
+    for (int i = 0; i < 3000; ++i) {
+        QString word = QStringLiteral("AAAAAA");
+        for (int k = 0, n = i; k < 6; ++k, n /= 26)
+            word[k] = QChar('A' + n % 26);
+        ListOf(large, 6).push_back(word);
+    }
+    const std::string a = FormatDictionary(small), b = FormatDictionary(large);
+    WriteProgress quiet;
+    SectionTable table;
+    ASSERT_EQ(WriteDictionary(folder, small, quiet, table, dialogs), WriteResult::Written);
+    const int landed = fakes::KillWhileWriting(
+        150, 4000,
+        [&](int n) {
+            WriteProgress none;
+            SectionTable mine;
+            fakes::ScriptedDialogs silent;
+            WriteDictionary(folder, n % 2 ? large : small, none, mine, silent);
+        },
+        [&](int) {
+            const std::string now = Get("ALESSICO.DAT");
+            EXPECT_TRUE(now == a || now == b) << now.size();
+            EXPECT_TRUE(CheckDictionaryFile(folder / "ALESSICO.DAT").empty());
+            EXPECT_TRUE(ReadWord(folder, Load(), 5, 1) || ReadWord(folder, Load(), 6, 1));
+        });
+    EXPECT_GT(landed, 75);
+    // The next rewrite works, over whatever a killed one left.
+    EXPECT_EQ(WriteDictionary(folder, small, quiet, table, dialogs), WriteResult::Written);
+    EXPECT_EQ(Get("ALESSICO.DAT"), a);
+    EXPECT_EQ(Files(), std::vector<std::string>{"ALESSICO.DAT"});
 }

@@ -1,5 +1,6 @@
 #include "quirlano/letters/letter_table.h"
 
+#include "fakes/kill_harness.h"
 #include "fakes/scripted_dialogs.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
@@ -197,4 +198,26 @@ TEST(LetterName, FollowsTheAdultNamesOption) {
         EXPECT_EQ(LetterName(t, QLatin1Char(c.letter), c.adult), QString::fromUtf8(c.name))
             << c.letter << c.adult;
     EXPECT_TRUE(LetterName(t, QLatin1Char('a'), false).isEmpty());
+}
+
+// Writing the default table killed at any moment leaves no table or the whole default one, and
+// the next start reads it or writes it again.
+TEST_F(LetterTableTest, TheDefaultTableKilledAnywhereIsWholeOrAbsent) {
+    const std::string whole = DefaultLetterTableBytes();
+    const int landed = fakes::KillWhileWriting(
+        150, 3000,
+        [&](int) {
+            fs::remove(dir / "datiquirlano.txt");
+            fakes::ScriptedDialogs silent;
+            WriteDefaultLetterTable(dir, silent);
+        },
+        [&](int) {
+            if (fs::exists(dir / "datiquirlano.txt"))
+                EXPECT_EQ(Stored(), whole);
+            const LetterTableLoad load = Load();
+            EXPECT_TRUE(load == LetterTableLoad::Read || load == LetterTableLoad::Rewritten);
+            EXPECT_EQ(Stored(), whole);
+            EXPECT_EQ(table, DefaultLetterTable());
+        });
+    EXPECT_GT(landed, 75);
 }
