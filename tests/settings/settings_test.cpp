@@ -248,3 +248,29 @@ TEST_F(SettingsTest, AWriteKilledAnywhereLeavesAWholeFile) {
         ++entries;
     EXPECT_EQ(entries, 1);
 }
+
+// vocimbox rewrites the settings while quirlano reads them before every spoken text: every read
+// sees one whole file or the other.
+TEST_F(SettingsTest, ReadsWhileAnotherProcessWritesSeeWholeFiles) {
+    const VocimboxSettings slow{false, 150, true}, fast{true, 290, false};
+    ASSERT_TRUE(WriteSettings(dir, slow));
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        for (int n = 0; n < 500; ++n)
+            WriteSettings(dir, n % 2 ? fast : slow);
+        ::_exit(0);
+    }
+    ASSERT_GT(writer, 0);
+    int reads = 0, torn = 0;
+    while (::waitpid(writer, nullptr, WNOHANG) == 0) {
+        VocimboxSettings read;
+        QuirlanoSettings game;
+        const bool whole =
+            ReadSettings(dir, read) == ReadResult::Read && (read == slow || read == fast) &&
+            ReadSettings(dir, game) == ReadResult::Read && (game.speed == 150 || game.speed == 290);
+        torn += whole ? 0 : 1;
+        ++reads;
+    }
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_GT(reads, 100);
+}
