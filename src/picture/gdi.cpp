@@ -639,7 +639,7 @@ void Gdi::spend(const QRectF& box) {
     spent_ += std::max(1.0, box.width() * box.height());
 }
 
-bool Gdi::admit(const QRectF& logicalBounds, bool stroke) {
+bool Gdi::admit(const QRectF& logicalBounds, bool stroke, qsizetype edges) {
     if (exhausted() || !Finite(toTarget_))
         return false;
     QRectF box = toTarget_.mapRect(logicalBounds);
@@ -655,7 +655,11 @@ bool Gdi::admit(const QRectF& logicalBounds, bool stroke) {
     if (visible.isEmpty() || !std::isfinite(visible.width()) || !std::isfinite(visible.height()))
         return false;
     spend(visible);
-    return true;
+    // The rasterizer steps each edge through every row it spans, seen or not: a shape of many
+    // edges reaching millions of pixels past the target would take minutes. Such a shape is
+    // not drawn and ends the play.
+    spent_ += double(std::max<qsizetype>(edges, 1)) * box.height();
+    return !exhausted();
 }
 
 // Wide solid lines are drawn as separate straight pieces, which QPainter fills several times
@@ -746,12 +750,13 @@ void Gdi::strokeOutlines(const QList<QPolygonF>& outlines) {
 }
 
 template <class Draw, class Outline>
-void Gdi::paint(const QRectF& logicalBounds, bool fill, bool stroke, Draw draw, Outline outline) {
+void Gdi::paint(const QRectF& logicalBounds, bool fill, bool stroke, Draw draw, Outline outline,
+                qsizetype edges) {
     const bool withPen = stroke && penVisible();
     const bool withBrush = fill && brushVisible();
     if (!withPen && !withBrush)
         return;
-    if (!admit(logicalBounds, withPen))
+    if (!admit(logicalBounds, withPen, edges))
         return;
     syncTransform();
     static const QPen noPen(Qt::NoPen);
@@ -795,7 +800,7 @@ void Gdi::paintLogicalPath(const QPainterPath& path, bool fill, bool stroke) {
     }
     paint(
         path.controlPointRect(), fill, stroke, [&] { painter_.drawPath(path); },
-        [&] { return path.toSubpathPolygons(toTarget_); });
+        [&] { return path.toSubpathPolygons(toTarget_); }, path.elementCount());
 }
 
 void Gdi::paintTargetPath(const QPainterPath& path, bool fill, bool stroke) {
@@ -807,7 +812,7 @@ void Gdi::paintTargetPath(const QPainterPath& path, bool fill, bool stroke) {
     logical.setFillRule(dc_.fillRule);
     paint(
         logical.controlPointRect(), fill, stroke, [&] { painter_.drawPath(logical); },
-        [&] { return path.toSubpathPolygons(); });
+        [&] { return path.toSubpathPolygons(); }, logical.elementCount());
 }
 
 QList<QPolygonF> Gdi::targetOutline(const QPolygonF& logical, bool closed) const {
@@ -850,7 +855,7 @@ void Gdi::polylineTo(const QPolygonF& points) {
         line << dc_.current << points;
         paint(
             line.boundingRect(), false, true, [&] { painter_.drawPolyline(line); },
-            [&] { return targetOutline(line, false); });
+            [&] { return targetOutline(line, false); }, line.size());
     }
     dc_.current = points.back();
 }
@@ -869,7 +874,7 @@ void Gdi::polyBezierTo(const QPolygonF& points) {
             curve.cubicTo(points[i], points[i + 1], points[i + 2]);
         paint(
             curve.controlPointRect(), false, true, [&] { painter_.drawPath(curve); },
-            [&] { return curve.toSubpathPolygons(toTarget_); });
+            [&] { return curve.toSubpathPolygons(toTarget_); }, curve.elementCount());
     }
     dc_.current = points[n - 1];
 }
@@ -894,7 +899,7 @@ void Gdi::polyline(const QPolygonF& points) {
     }
     paint(
         points.boundingRect(), false, true, [&] { painter_.drawPolyline(points); },
-        [&] { return targetOutline(points, false); });
+        [&] { return targetOutline(points, false); }, points.size());
 }
 
 void Gdi::polygon(const QPolygonF& points) {
@@ -909,7 +914,7 @@ void Gdi::polygon(const QPolygonF& points) {
     }
     paint(
         points.boundingRect(), true, true, [&] { painter_.drawPolygon(points, dc_.fillRule); },
-        [&] { return targetOutline(points, true); });
+        [&] { return targetOutline(points, true); }, points.size());
 }
 
 void Gdi::polyPolygon(const std::vector<QPolygonF>& polygons) {
@@ -1099,14 +1104,17 @@ void Gdi::text(QPointF reference, const QString& text, const std::vector<double>
     QFont font = makeFont(height);
     if (def.height > 0) { // cell height: the character height is a little less
         const QFontMetricsF m(font);
+        // Held in range before rounding: a value past int's range cannot be converted.
         if (m.height() > 0)
-            font.setPixelSize(std::max(1, qRound(height * height / m.height())));
+            font.setPixelSize(
+                int(std::clamp(std::round(height * height / m.height()), 1.0, 16384.0)));
     }
     if (def.width > 0) {
         const QFontMetricsF m(font);
         if (m.averageCharWidth() > 0) {
             const double wanted = def.width * xScale;
-            font.setStretch(std::clamp(qRound(100 * wanted / m.averageCharWidth()), 1, 4000));
+            font.setStretch(
+                int(std::clamp(std::round(100 * wanted / m.averageCharWidth()), 1.0, 4000.0)));
         }
     }
     const QFontMetricsF metrics(font);

@@ -204,10 +204,12 @@ private:
     void combineClip(const QPainterPath& target, std::optional<QRectF> targetRect, int mode);
 
     // Checks the shape against the clip and the budget; false when nothing is to be drawn.
-    bool admit(const QRectF& logicalBounds, bool stroke);
+    // `edges` is about how many edges its outline has.
+    bool admit(const QRectF& logicalBounds, bool stroke, qsizetype edges = 4);
     void spend(const QRectF& targetBox);
     template <class Draw, class Outline>
-    void paint(const QRectF& logicalBounds, bool fill, bool stroke, Draw draw, Outline outline);
+    void paint(const QRectF& logicalBounds, bool fill, bool stroke, Draw draw, Outline outline,
+               qsizetype edges = 4);
     void strokeOutlines(const QList<QPolygonF>& outlines);
     QList<QPolygonF> targetOutline(const QPolygonF& logical, bool closed) const;
     void paintLogicalPath(const QPainterPath& path, bool fill, bool stroke);

@@ -43,7 +43,8 @@ std::optional<QImage> LoadPicture(const std::filesystem::path& file, double dots
 // QPainter. Records it does not know are skipped; a broken record ends the play quietly, keeping
 // what was drawn. Playing is bounded: at most kMaxRecords records, and drawing stops once the
 // shapes drawn have covered the target about kPaintBudget times over (counting at least 64 and
-// at most 4000 million pixels). Text needs a QGuiApplication, for its fonts.
+// at most 4000 million pixels, and for each shape a pixel for every row each of its edges
+// spans). Text needs a QGuiApplication, for its fonts.
 class Metafile {
 public:
     enum class Format { Wmf, Emf };

@@ -141,6 +141,32 @@ TEST(Metafile, PaintBudgetEndsEndlessOverdrawing) {
     }
 }
 
+// A shape of many edges that reaches far past the picture costs the rasterizer a step per edge
+// and row: when that alone overruns the budget it is not drawn and the play ends, where the
+// same shape at a sane scale is drawn and the play goes on.
+TEST(Metafile, PaintBudgetCountsTheRowsOfFarReachingShapes) {
+    struct Case {
+        int windowHeight; // logical units over the picture's 100 pixels
+        QRect blue;       // in logical units: the middle of the picture
+        bool blueShown;
+    };
+    for (const Case& c :
+         {Case{100, QRect(40, 40, 20, 20), true}, Case{1, QRect(40, 0, 20, 1), false}}) {
+        // A saw of 64 teeth, each 20000 units tall: at 100 pixels a unit, 2 million rows each.
+        std::vector<QPoint> saw;
+        for (int i = 0; i < 64; ++i)
+            saw.emplace_back(i * 100 / 63, i % 2 == 0 ? -10000 : 10000);
+        WmfBuilder w = FilledWmf(kRed);
+        w.mapMode(8).windowOrg(0, 0).windowExt(100, c.windowHeight).polygon(saw);
+        w.brush(0, kBlue).select(2).rectangle(c.blue.left(), c.blue.top(),
+                                              c.blue.left() + c.blue.width(),
+                                              c.blue.top() + c.blue.height());
+        const QImage image = Render(w.finish());
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(Near(image, 50, 50, kBlue), c.blueShown) << c.windowHeight;
+    }
+}
+
 TEST(Metafile, RecordCountIsBounded) {
     WmfBuilder w = FilledWmf(kRed);
     for (int i = 0; i < Metafile::kMaxRecords; ++i)
