@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. With CI=true (or SANITIZE=1) the suite runs once more,
-# built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, in build-asan/.
+# built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, in build-asan/,
+# and every fuzz target runs 50,000 repeatable inputs (scripts/fuzz.sh, in build-fuzz/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
@@ -17,4 +18,5 @@ if [[ ${CI:-} == true || ${SANITIZE:-} == 1 ]]; then
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         LANG=it_IT.UTF-8 LC_ALL=it_IT.UTF-8 \
         ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
+    FUZZ_RUNS=50000 scripts/fuzz.sh 900
 fi

@@ -353,9 +353,16 @@ std::optional<std::string> ReadFilePrefix(const fs::path& file, std::size_t limi
         ::close(fd);
         return std::nullopt;
     }
-    std::string data(limit + 1, '\0'); // one more byte tells whether the file goes on
+    // One more byte than the limit tells whether the file goes on; the buffer starts at the
+    // file's size, as most files are far below the limit.
+    std::string data(std::min<std::uintmax_t>(limit, std::uintmax_t(st.st_size)) + 1, '\0');
     std::size_t got = 0;
-    while (got < data.size()) {
+    while (true) {
+        if (got == data.size()) {
+            if (data.size() > limit)
+                break;
+            data.resize(std::min<std::size_t>(limit + 1, data.size() * 2));
+        }
         const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
         if (n < 0 && errno == EINTR)
             continue;

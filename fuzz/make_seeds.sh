@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Fills a seed corpus folder per fuzz target from the shipped files and the program's own writers.
+# make_seeds.sh SEED_WRITER OUT_DIR
+set -euo pipefail
+src="$(cd "$(dirname "$0")/.." && pwd)"
+writer=$1
+out=$2
+
+# Files are overwritten, never the folders removed: a target already running may be reading them.
+for t in settings letter_table dictionary metafile wav units text_file file_names; do
+    mkdir -p "$out/fuzz_$t"
+done
+generated=$(mktemp -d)
+trap 'rm -rf "$generated"' EXIT
+"$writer" "$generated" "$src/data/dizionario/parole.txt"
+
+cp "$generated"/settings/* "$out/fuzz_settings/"
+cp "$generated"/letter_table/* "$out/fuzz_letter_table/"
+cp "$generated"/dictionary/* "$out/fuzz_dictionary/"
+
+cp "$src"/data/pictures/*.wmf "$out/fuzz_metafile/"
+for f in "$src"/tests/picture/data/*.wmf "$src"/tests/picture/data/*.emf; do
+    cp "$f" "$out/fuzz_metafile/test-$(basename "$f")"
+done
+
+cp "$src"/data/wav/*.wav "$out/fuzz_wav/"
+
+# Text to units: the first byte sets when the Romagna E option is on, the rest is the text.
+units=(
+    "Ciao, come stai?"
+    "Gli gnomi scivolano sul ghiaccio: chi c'è?"
+    "perché è così; caffè, città, più!"
+    "Quirlano e Alessico sciano a Cesena."
+    "x y z k j w h 0 1 2 3 4 5 6 7 8 9"
+    "ÀÈÉÌÒÙ àèéìòù «» – “ ” ‘ ’"
+)
+i=0
+for text in "${units[@]}"; do
+    printf "$(printf '\\x%02x' $((i * 37 % 256)))%s" "$text" > "$out/fuzz_units/text$i"
+    i=$((i + 1))
+done
+printf '\x00' > "$out/fuzz_units/empty"
+
+cp "$generated"/letter_table/default.txt "$out/fuzz_text_file/letter_table_cp1252.txt"
+cp "$generated"/settings/default.ini "$out/fuzz_text_file/settings.ini"
+head -c 4096 "$src/data/dizionario/parole.txt" > "$out/fuzz_text_file/words_utf8.txt"
+printf '\xef\xbb\xbfCittà con BOM\r\n' > "$out/fuzz_text_file/bom.txt"
+printf 'Citt\xe0 in Windows-1252 \x80\r\n' > "$out/fuzz_text_file/cp1252.txt"
+
+names=(
+    'wav\A.WAV' 'WAV/a.wav' 'Wav\c.WAV' 'wav\B.WAV' 'dir\x\X\X\file.txt' 'DIR/X/Y/file.txt'
+    'voce\a.wav' 'vocimbox.ini' 'cittÀ.txt' $'\xe0-cp1252.txt' '..\etc\passwd' 'wav\..\..\x'
+    'wav\\\A.WAV' 'nuovo\file.txt'
+)
+i=0
+for name in "${names[@]}"; do
+    printf '%s' "$name" > "$out/fuzz_file_names/name$i"
+    i=$((i + 1))
+done
