@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     voice.SpeakUnits(o.text, params);
     // A WAV file holds at most 4 GiB, and the output is made in memory first.
     const double bytes = sound.now() * format.rate * format.channels * 2.0;
-    if (!(bytes < double(std::numeric_limits<uint32_t>::max() - 64))) {
+    if (!(bytes < double(platform::kMaxRenderBytes))) {
         std::fprintf(stderr, "parlatore: %.0f s di parlato non stanno in un file WAV\n",
                      sound.now());
         return 1;

@@ -23,6 +23,9 @@ void RenderSoundOut::Queue(std::vector<int16_t> samples) {
 }
 
 void RenderSoundOut::start(const std::filesystem::path& wav) {
+    // Past what a WAV file can hold nothing more will be written: not worth decoding.
+    if (double(SampleAt(now_)) * 2 > double(kMaxRenderBytes))
+        return;
     auto samples = LoadWavAs(wav, format_);
     Queue(samples ? std::move(*samples) : std::vector<int16_t>{});
 }

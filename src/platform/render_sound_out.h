@@ -15,6 +15,9 @@ namespace platform {
 // output is what a sound card would have played, each recording from the moment it was
 // started until the next start or stop cuts it (fading out as the real output does), or until
 // it ends; silence elsewhere.
+// The most a rendering can take: a WAV file's size fields count to 4 GiB.
+inline constexpr std::uint64_t kMaxRenderBytes = 0xFFFFFFFFull - 64;
+
 class RenderSoundOut final : public SoundOut, public Clock {
 public:
     explicit RenderSoundOut(AudioFormat format) : format_(format) {}

@@ -114,6 +114,24 @@ TEST(ParlatoreTool, DoubleDashEndsTheOptions) {
     }
 }
 
+// Recordings as large as may be played set long pauses: a text of many of them would need more
+// than a WAV file holds. The tool says so instead of running out of memory or writing a file
+// whose sizes wrap.
+TEST(ParlatoreTool, ARenderTooLongForAWavFileIsRefused) {
+    QTemporaryDir folder, out;
+    const fs::path voice = fs::path(folder.path().toStdString()) / "wav";
+    fs::copy(fs::path(PROGRAM_DIR) / "wav", voice);
+    fs::resize_file(voice / "b.wav", 64u << 20); // sparse: a long pause, little disk
+    QStringList args{
+        "render", "--folder", folder.path(), "--speed", "130", "-o", out.path() + "/lungo.wav"};
+    for (int i = 0; i < 120; ++i)
+        args << "b";
+    const ToolRun run = Parlatore(args);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("non stanno in un file WAV")) << run.err.toStdString();
+    EXPECT_FALSE(fs::exists(out.path().toStdString() + "/lungo.wav"));
+}
+
 TEST(ParlatoreTool, ExplainsItselfAndRefusesBadArguments) {
     const ToolRun help = Parlatore({"--help"});
     EXPECT_EQ(help.exitCode, 0);

@@ -216,6 +216,11 @@ TEST_F(FolderTest, OnlyARegularFileIsReplaced) {
     EXPECT_EQ(Read(dir / "taken" / "inside"), "keep");
     EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+    // Nor through a link: the settings file may be one.
+    fs::create_symlink(dir / "fifo", dir / "link.ini");
+    EXPECT_FALSE(platform::ReplaceFileSafely(dir / "link.ini", "new"));
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.ini"));
 }
 
 TEST_F(FolderTest, ALinkIsKeptAndItsFileReplaced) {
