@@ -8,10 +8,12 @@
 #include "platform_qt/qt_platform.h"
 #include "speech/durations.h"
 
+#include <QApplication>
+#include <QTimer>
+
 #include <functional>
 #include <memory>
 
-class QApplication;
 class QWidget;
 
 namespace app {
@@ -61,5 +63,17 @@ private:
     LazyVoice voice_;
     platform::SystemRandom random_;
 };
+
+// Shows the main window once its start-up has succeeded and runs the program; 1 when the
+// start-up ended it (its message has been shown).
+template <class Window> int RunMainWindow(QApplication& qapp, Program& program, Window& window) {
+    program.setMainWindow(&window);
+    if (!window.Load())
+        return 1;
+    window.show();
+    window.activateWindow();
+    QTimer::singleShot(0, &qapp, [&program] { program.prepareSound(); });
+    return qapp.exec();
+}
 
 } // namespace app

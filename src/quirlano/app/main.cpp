@@ -4,18 +4,11 @@
 #include "quirlano/windows/info_dialog.h"
 
 #include <QApplication>
-#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     app::Program program(qapp, QStringLiteral("quirlano"), QStringLiteral("Quirlano"),
                          app::MakeSystemVoice);
     quirlano::Form1a window(program.machine(), quirlano::MakeInfoDialog);
-    program.setMainWindow(&window);
-    if (!window.Load())
-        return 1;
-    window.show();
-    window.activateWindow();
-    QTimer::singleShot(0, &qapp, [&program] { program.prepareSound(); });
-    return qapp.exec();
+    return app::RunMainWindow(qapp, program, window);
 }
