@@ -1,4 +1,5 @@
 #include "picture/players.h"
+#include "picture/uemf_values.h"
 #include "platform/cp1252.h"
 
 #include <uemf.h>
@@ -14,18 +15,6 @@ namespace {
 
 constexpr std::uint64_t kRecordHead = sizeof(U_EMR);
 constexpr std::uint32_t kMaxPoints = 1u << 22;
-
-QColor Color(const U_COLORREF& c) {
-    return QColor(c.Red, c.Green, c.Blue);
-}
-
-QPointF Point(const U_POINTL& p) {
-    return QPointF(p.x, p.y);
-}
-
-QRectF Rect(const U_RECTL& r) {
-    return QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom));
-}
 
 QTransform Transform(const U_XFORM& x) {
     return QTransform(x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy);

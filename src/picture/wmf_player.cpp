@@ -1,4 +1,5 @@
 #include "picture/players.h"
+#include "picture/uemf_values.h"
 #include "platform/cp1252.h"
 
 #include <uwmf.h>
@@ -12,18 +13,6 @@ namespace {
 
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr std::uint64_t kRecordHead = U_SIZE_METARECORD; // size in words, then the function
-
-QColor Color(const U_COLORREF& c) {
-    return QColor(c.Red, c.Green, c.Blue);
-}
-
-QPointF Point(const U_POINT16& p) {
-    return QPointF(p.x, p.y);
-}
-
-QRectF Rect(const U_RECT16& r) {
-    return QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom));
-}
 
 QRectF Box(const U_POINT16& at, const U_POINT16& size) {
     return QRectF(at.x, at.y, size.x, size.y);
