@@ -1,6 +1,7 @@
 // alessico: looks into, checks and fills the word game's dictionary file ALESSICO.DAT.
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/program_folder.h"
 #include "platform/text_file.h"
 #include "quirlano/dictionary/dictionary.h"
 
@@ -139,7 +140,11 @@ struct Target {
 
 Target Locate(const Options& o) {
     if (!o.file) {
-        const fs::path folder = QCoreApplication::applicationDirPath().toStdString();
+        const platform::ProgramFolders folders = platform::ResolveProgramFolders(
+            QCoreApplication::applicationDirPath().toStdString(), platform::CurrentUserDirs());
+        if (!folders.problem.empty())
+            std::fprintf(stderr, "alessico: %s\n", folders.problem.c_str());
+        const fs::path& folder = folders.data;
         return {platform::PathForWriting(folder, kDictionaryFile),
                 platform::PathForWriting(folder, kNewDictionaryFile)};
     }

@@ -3,14 +3,33 @@
 #include <QString>
 #include <QUrl>
 
+#include <filesystem>
+#include <optional>
+
 namespace app {
 
-// Where the makers of both programs can be reached.
-inline const QUrl kHomePage(QStringLiteral("https://quirlano.example.org/"));
+// Where the makers of both programs can be reached: set when the programs are built
+// (QUIRLANO_CONTACT_MAIL, QUIRLANO_HOME_PAGE), empty when not. Tests may change it.
+struct Contact {
+    QString mail;
+    QString homePage;
+};
+Contact& ProgramContact();
 
-// A new mail to the makers, its subject naming the program it comes from.
-inline QUrl MailToAuthor(const QString& subject) {
-    return QUrl(QStringLiteral("mailto:autore@quirlano.example.org?subject=") + subject);
-}
+// A new mail to the makers, its subject naming the program it comes from; nothing without an
+// address, so no item opens a dead one.
+std::optional<QUrl> MailToAuthor(const QString& subject);
+
+// The makers' home page; without one, the help page of the program folder; nothing when that is
+// missing too.
+std::optional<QUrl> HomePage(const std::filesystem::path& folder);
+
+// The help page for parents, delivered in the program folder.
+inline const QString kHelpPage = QStringLiteral("quirlano.htm");
+std::optional<QUrl> HelpPage(const std::filesystem::path& folder);
+QString MissingHelpPageMessage();
+
+// One sentence on how to reach the makers.
+QString ContactSentence();
 
 } // namespace app

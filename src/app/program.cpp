@@ -34,14 +34,16 @@ public:
     }
 };
 
-std::filesystem::path StartIn(QApplication& app, const QString& name) {
+platform::ProgramFolders StartIn(QApplication& app, const QString& name) {
     QApplication::setApplicationName(name);
     QApplication::setStyle(new ProgramStyle);
     platform::InstallItalianTranslation(app);
-    // Everything a program reads and writes lies in its own folder.
-    const QString folder = QCoreApplication::applicationDirPath();
-    QDir::setCurrent(folder);
-    return folder.toStdString();
+    // Everything a program reads and writes lies in its program folder: its own, or the user's
+    // when it is installed.
+    platform::ProgramFolders folders = platform::ResolveProgramFolders(
+        QCoreApplication::applicationDirPath().toStdString(), platform::CurrentUserDirs());
+    QDir::setCurrent(QString::fromStdString(folders.data.string()));
+    return folders;
 }
 
 } // namespace
@@ -84,8 +86,14 @@ void LazyVoice::finish(std::chrono::milliseconds limit) {
 
 Program::Program(QApplication& app, const QString& name, const QString& title,
                  LazyVoice::Factory makeVoice)
-    : folder_(StartIn(app, name)), sound_(folder_), dialogs_(title), desktop_(folder_),
-      voice_(std::move(makeVoice)) {}
+    : folders_(StartIn(app, name)), folder_(folders_.data), sound_(folder_), dialogs_(title),
+      desktop_(folder_, folders_.programs), voice_(std::move(makeVoice)) {}
+
+void Program::reportStartProblem() {
+    if (!folders_.problem.empty())
+        dialogs_.messageWithIcon(QString::fromStdString(folders_.problem),
+                                 platform::MessageIcon::Information);
+}
 
 platform::Machine Program::machine() {
     return {folder_, sound_, clock_, dialogs_, desktop_, voice_, random_};

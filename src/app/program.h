@@ -3,6 +3,7 @@
 #include "app/audio_loader.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
+#include "platform/program_folder.h"
 #include "platform/random.h"
 #include "platform/system_voice.h"
 #include "platform_qt/qt_platform.h"
@@ -53,8 +54,11 @@ public:
     void setMainWindow(QWidget* window) { dialogs_.setParent(window); }
     // Opens the sound output; called once the window shows, so the start does not wait for it.
     void prepareSound() { sound_.prepare(); }
+    // Says why the per-user program folder could not be made, if it could not.
+    void reportStartProblem();
 
 private:
+    platform::ProgramFolders folders_;
     std::filesystem::path folder_;
     LazySoundOut sound_;
     platform::SteadyClock clock_;
@@ -68,6 +72,7 @@ private:
 // start-up ended it (its message has been shown).
 template <class Window> int RunMainWindow(QApplication& qapp, Program& program, Window& window) {
     program.setMainWindow(&window);
+    program.reportStartProblem();
     if (!window.Load())
         return 1;
     window.show();

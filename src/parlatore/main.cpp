@@ -1,6 +1,7 @@
 // parlatore: speaks, renders or lists the sound units of a text with the built-in voice.
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/program_folder.h"
 #include "platform/render_sound_out.h"
 #include "platform/sdl_sound_out.h"
 #include "settings/settings.h"
@@ -152,7 +153,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     Options o;
-    o.folder = QCoreApplication::applicationDirPath().toStdString();
+    const platform::ProgramFolders folders = platform::ResolveProgramFolders(
+        QCoreApplication::applicationDirPath().toStdString(), platform::CurrentUserDirs());
+    if (!folders.problem.empty())
+        std::fprintf(stderr, "parlatore: %s\n", folders.problem.c_str());
+    o.folder = folders.data;
     if (const std::string error = Parse(args, o); !error.empty())
         return Fail(error);
 

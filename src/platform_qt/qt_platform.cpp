@@ -71,7 +71,7 @@ bool QtDesktop::startProgram(const QString& name) {
     if (bare.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
         bare.chop(4);
     for (const QString& candidate : {name, bare}) {
-        const auto found = FindFileNoCase(folder_, candidate.toStdString());
+        const auto found = FindFileNoCase(executables_, candidate.toStdString());
         if (!found || ::access(found->c_str(), X_OK) != 0)
             continue;
         return QProcess::startDetached(QString::fromStdString(found->string()), {},

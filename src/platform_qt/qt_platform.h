@@ -30,16 +30,20 @@ private:
     QWidget* parent_;
 };
 
-// Opens addresses through the desktop (never through a shell).
+// Opens addresses through the desktop (never through a shell). Programs are found among the
+// `executables` (by default in the program folder) and started in the program folder.
 class QtDesktop final : public Desktop {
 public:
-    explicit QtDesktop(std::filesystem::path programFolder = {})
-        : folder_(std::move(programFolder)) {}
+    explicit QtDesktop(std::filesystem::path programFolder = {},
+                       std::filesystem::path executables = {})
+        : folder_(std::move(programFolder)),
+          executables_(executables.empty() ? folder_ : std::move(executables)) {}
     bool openUrl(const QUrl& url) override;
     bool startProgram(const QString& name) override;
 
 private:
     std::filesystem::path folder_;
+    std::filesystem::path executables_;
 };
 
 // Puts a window, frame included, in the middle of the primary screen.

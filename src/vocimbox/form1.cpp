@@ -31,12 +31,14 @@ const QString kHelpText = QStringLiteral(
     "accento 'bolognesce'. Però devi avere installato sul tuo PC una scheda audio e le casse "
     "accese con un po' di volume.");
 
-const QString kOffer = QStringLiteral(
-    "Vorresti un parlatore tutto tuo?\n\n"
-    "Con le tue fotografie e la registrazione della tua voce possiamo preparare un programma "
-    "animato che parla con la tua faccia e la tua voce: un regalo originale per i bambini, i "
-    "nonni o gli amici.\n\n"
-    "Scrivici a autore@quirlano.example.org oppure visita quirlano.example.org.");
+QString Offer() {
+    return QStringLiteral(
+               "Vorresti un parlatore tutto tuo?\n\n"
+               "Con le tue fotografie e la registrazione della tua voce possiamo preparare un "
+               "programma animato che parla con la tua faccia e la tua voce: un regalo originale "
+               "per i bambini, i nonni o gli amici.\n\n") +
+           app::ContactSentence();
+}
 
 // The speed bar, with a frame in the highlight colour while it has the keyboard focus: the
 // style draws no focus mark on scroll bars, so keyboard users could not see where they are.
@@ -211,14 +213,18 @@ void Form1::BuildMenus() {
     app::AddMenuItem(help, "MenuHelpF1", QStringLiteral("&Help"), QKeySequence(Qt::Key_F1),
                      [this] { m_.dialogs.message(kHelpText); });
     help->addSeparator()->setObjectName(QStringLiteral("MenuMeno2"));
+    const auto mail = app::MailToAuthor(kTitle);
     app::AddMenuItem(help, "MenuMail", QStringLiteral("&Manda una mail all'autore ..."),
                      QKeySequence(Qt::CTRL | Qt::Key_F7),
-                     [this] { m_.desktop.openUrl(app::MailToAuthor(kTitle)); });
+                     [this, mail] {
+                         if (mail)
+                             m_.desktop.openUrl(*mail);
+                     })
+        ->setEnabled(mail.has_value());
     app::AddMenuItem(help, "MenuPHP", QStringLiteral("&Visita Tessuma Home Page ..."),
-                     QKeySequence(Qt::CTRL | Qt::Key_F8),
-                     [this] { m_.desktop.openUrl(app::kHomePage); });
+                     QKeySequence(Qt::CTRL | Qt::Key_F8), [this] { OpenHomePage(); });
     app::AddMenuItem(help, "MenuPP", QStringLiteral("&Parlatore personale ..."),
-                     QKeySequence(Qt::CTRL | Qt::Key_P), [this] { m_.dialogs.message(kOffer); });
+                     QKeySequence(Qt::CTRL | Qt::Key_P), [this] { m_.dialogs.message(Offer()); });
     app::AddMenuItem(help, "MenuInfo", QStringLiteral("&Info su Vocimbo ..."),
                      QKeySequence(Qt::Key_F4), [this] { ShowInfo(); });
 }
@@ -366,13 +372,20 @@ void Form1::LoadTextFile() {
     }
 }
 
+void Form1::OpenHomePage() {
+    if (const auto home = app::HomePage(m_.folder))
+        m_.desktop.openUrl(*home);
+    else
+        m_.dialogs.message(app::MissingHelpPageMessage());
+}
+
 bool Form1::eventFilter(QObject* watched, QEvent* e) {
     if (watched == HScroll1 && e->type() == QEvent::FocusOut && !closing_)
         SaveSettings();
     if (e->type() == QEvent::MouseButtonRelease) {
         for (QLabel* p : Picture1) {
             if (watched == p)
-                m_.desktop.openUrl(app::kHomePage);
+                OpenHomePage();
         }
     }
     return QMainWindow::eventFilter(watched, e);

@@ -51,6 +51,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The makers' home page, or the help page when the build names none.
+    void OpenHomePage();
     // Shows the information dialog; the window's activation runs when it closes.
     void ShowInfo();
     void Activate();

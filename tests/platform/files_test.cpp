@@ -1,3 +1,4 @@
+#include "fakes/file_bytes.h"
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +13,10 @@
 namespace fs = std::filesystem;
 using platform::FindFileNoCase;
 
+using fakes::ReadBytes;
+using fakes::WriteBytes;
+
 namespace {
-
-void Write(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class FolderTest : public ::testing::Test {
 protected:
@@ -33,9 +27,9 @@ protected:
 } // namespace
 
 TEST_F(FolderTest, FindsFilesWhateverTheCaseAndSeparator) {
-    Write(dir / "wav" / "a.wav", "a");
-    Write(dir / "Wav" / "GN.WAV", "gn");
-    Write(dir / "ALESSICO.DAT", "d");
+    WriteBytes(dir / "wav" / "a.wav", "a");
+    WriteBytes(dir / "Wav" / "GN.WAV", "gn");
+    WriteBytes(dir / "ALESSICO.DAT", "d");
     fs::create_directories(dir / "wav" / "folder.wav");
 
     struct Case {
@@ -61,18 +55,18 @@ TEST_F(FolderTest, FindsFilesWhateverTheCaseAndSeparator) {
 }
 
 TEST_F(FolderTest, ExactCaseWinsOverAnotherCase) {
-    Write(dir / "A.WAV", "upper");
-    Write(dir / "a.wav", "lower");
-    EXPECT_EQ(Read(*FindFileNoCase(dir, "a.wav")), "lower");
-    EXPECT_EQ(Read(*FindFileNoCase(dir, "A.WAV")), "upper");
+    WriteBytes(dir / "A.WAV", "upper");
+    WriteBytes(dir / "a.wav", "lower");
+    EXPECT_EQ(ReadBytes(*FindFileNoCase(dir, "a.wav")), "lower");
+    EXPECT_EQ(ReadBytes(*FindFileNoCase(dir, "A.WAV")), "upper");
 }
 
 // A folder listed once answers as FindFileNoCase does for its plain names.
 TEST_F(FolderTest, AListingFindsWhatFindFileNoCaseFinds) {
-    Write(dir / "a.wav", "a");
-    Write(dir / "GN.WAV", "gn");
-    Write(dir / "X.WAV", "upper");
-    Write(dir / "x.wav", "lower");
+    WriteBytes(dir / "a.wav", "a");
+    WriteBytes(dir / "GN.WAV", "gn");
+    WriteBytes(dir / "X.WAV", "upper");
+    WriteBytes(dir / "x.wav", "lower");
     fs::create_directories(dir / "folder.wav");
     const platform::FolderListing listing(dir);
     for (const char* name : {"A.WAV", "a.wav", "gn.wav", "GN.WAV", "x.wav", "X.WAV", "Gn.Wav",
@@ -80,20 +74,20 @@ TEST_F(FolderTest, AListingFindsWhatFindFileNoCaseFinds) {
         SCOPED_TRACE(name);
         EXPECT_EQ(listing.find(name), FindFileNoCase(dir, name));
     }
-    EXPECT_EQ(Read(*listing.find("x.wav")), "lower");
+    EXPECT_EQ(ReadBytes(*listing.find("x.wav")), "lower");
     EXPECT_FALSE(platform::FolderListing(dir / "missing").find("a.wav"));
 }
 
 // Names the system would read otherwise than we check them, and searches that would not end.
 TEST_F(FolderTest, HostileNamesFindNothing) {
-    Write(dir / "ALESSICO.DAT", "d");
+    WriteBytes(dir / "ALESSICO.DAT", "d");
     const std::string withNul("ALESSICO.DAT\0/../../etc/passwd", 30);
     EXPECT_FALSE(FindFileNoCase(dir, withNul));
     EXPECT_TRUE(platform::PathForWriting(dir, withNul).empty());
     EXPECT_TRUE(platform::PathForWriting(dir, "..\\fuori.ini").empty());
     EXPECT_FALSE(platform::ReplaceFileSafely({}, "x"));
     // Names that are not UTF-8 match only themselves.
-    Write(dir / "\xff.txt", "ff");
+    WriteBytes(dir / "\xff.txt", "ff");
     EXPECT_TRUE(FindFileNoCase(dir, "\xff.txt"));
     EXPECT_FALSE(FindFileNoCase(dir, "\xfe.txt"));
     // A folder that holds itself under another case: every level doubles the ways to try.
@@ -109,7 +103,7 @@ TEST_F(FolderTest, HostileNamesFindNothing) {
 // A folder with the settings file's name beside the file: reader and writer take the file.
 TEST_F(FolderTest, ReaderAndWriterAgreeOnTheFile) {
     fs::create_directory(dir / "vOCIMBOX.INI");
-    Write(dir / "vocimbox.ini", "old");
+    WriteBytes(dir / "vocimbox.ini", "old");
     EXPECT_EQ(platform::PathForWriting(dir, "vOCIMBOX.INI"), *FindFileNoCase(dir, "vOCIMBOX.INI"));
     EXPECT_EQ(platform::PathForWriting(dir, "vOCIMBOX.INI"), dir / "vocimbox.ini");
 }
@@ -124,19 +118,19 @@ TEST_F(FolderTest, TemporariesOfKilledWritersAreRemoved) {
     ::waitpid(child, nullptr, 0); // a process that is surely gone
     const std::string stale = ".f." + std::to_string(child) + "-0.nuovo";
     const std::string live = ".f." + std::to_string(::getppid()) + "-0.nuovo";
-    Write(dir / stale, "half");
-    Write(dir / live, "being written");
-    Write(dir / ".g.1-0.nuovo", "another file's");
+    WriteBytes(dir / stale, "half");
+    WriteBytes(dir / live, "being written");
+    WriteBytes(dir / ".g.1-0.nuovo", "another file's");
     ASSERT_TRUE(platform::ReplaceFileSafely(dir / "f", "new"));
     EXPECT_FALSE(fs::exists(dir / stale));
     EXPECT_TRUE(fs::exists(dir / live));
     EXPECT_TRUE(fs::exists(dir / ".g.1-0.nuovo"));
-    EXPECT_EQ(Read(dir / "f"), "new");
+    EXPECT_EQ(ReadBytes(dir / "f"), "new");
 }
 
 TEST_F(FolderTest, WritingGoesToTheExistingFileOfThatName) {
     EXPECT_EQ(platform::PathForWriting(dir, "vOCIMBOX.INI"), dir / "vOCIMBOX.INI");
-    Write(dir / "vocimbox.ini", "old");
+    WriteBytes(dir / "vocimbox.ini", "old");
     EXPECT_EQ(platform::PathForWriting(dir, "vOCIMBOX.INI"), dir / "vocimbox.ini");
 }
 
@@ -146,7 +140,7 @@ TEST_F(FolderTest, SafeReplaceWritesExactBytesAndLeavesNoTemporaryFile) {
     for (const std::string& bytes : {std::string("old contents"), binary, std::string()}) {
         std::string error;
         ASSERT_TRUE(platform::ReplaceFileSafely(file, bytes, &error)) << error;
-        EXPECT_EQ(Read(file), bytes);
+        EXPECT_EQ(ReadBytes(file), bytes);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
@@ -157,7 +151,7 @@ TEST_F(FolderTest, AFailureAtAnyStepKeepsTheOldFileWholeAndSaysWhyInItalian) {
     for (ReplaceStep failing :
          {ReplaceStep::Create, ReplaceStep::Write, ReplaceStep::Flush, ReplaceStep::Rename}) {
         SCOPED_TRACE(int(failing));
-        Write(file, "old contents");
+        WriteBytes(file, "old contents");
         std::vector<ReplaceStep> tried;
         std::string error;
         {
@@ -168,22 +162,22 @@ TEST_F(FolderTest, AFailureAtAnyStepKeepsTheOldFileWholeAndSaysWhyInItalian) {
             EXPECT_FALSE(platform::ReplaceFileSafely(file, "new", &error));
         }
         EXPECT_EQ(tried.back(), failing);
-        EXPECT_EQ(Read(file), "old contents");
+        EXPECT_EQ(ReadBytes(file), "old contents");
         EXPECT_EQ(error, "errore di scrittura sul disco");
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
             << "a temporary file was left";
     }
     // Without the fault the same replace goes through.
     ASSERT_TRUE(platform::ReplaceFileSafely(file, "new"));
-    EXPECT_EQ(Read(file), "new");
+    EXPECT_EQ(ReadBytes(file), "new");
 }
 
 TEST_F(FolderTest, ANamedNewFileReplacesOneLeftByAnInterruptedWrite) {
-    Write(dir / "ALESSICO.DAT", "old");
-    Write(dir / "ALESSICO.new", "half written");
+    WriteBytes(dir / "ALESSICO.DAT", "old");
+    WriteBytes(dir / "ALESSICO.new", "half written");
     ASSERT_TRUE(
         platform::ReplaceFileSafely(dir / "ALESSICO.DAT", "new", nullptr, dir / "ALESSICO.new"));
-    EXPECT_EQ(Read(dir / "ALESSICO.DAT"), "new");
+    EXPECT_EQ(ReadBytes(dir / "ALESSICO.DAT"), "new");
     EXPECT_FALSE(fs::exists(dir / "ALESSICO.new"));
 
     // Failing before the rename leaves the old file and no new one.
@@ -191,13 +185,13 @@ TEST_F(FolderTest, ANamedNewFileReplacesOneLeftByAnInterruptedWrite) {
         [](platform::ReplaceStep step) { return step == platform::ReplaceStep::Rename; });
     EXPECT_FALSE(
         platform::ReplaceFileSafely(dir / "ALESSICO.DAT", "newer", nullptr, dir / "ALESSICO.new"));
-    EXPECT_EQ(Read(dir / "ALESSICO.DAT"), "new");
+    EXPECT_EQ(ReadBytes(dir / "ALESSICO.DAT"), "new");
     EXPECT_FALSE(fs::exists(dir / "ALESSICO.new"));
 }
 
 TEST_F(FolderTest, OnlyARegularFileIsReplaced) {
     fs::create_directories(dir / "taken");
-    Write(dir / "taken" / "inside", "keep");
+    WriteBytes(dir / "taken" / "inside", "keep");
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     struct Case {
         fs::path target;
@@ -213,7 +207,7 @@ TEST_F(FolderTest, OnlyARegularFileIsReplaced) {
         EXPECT_FALSE(platform::ReplaceFileSafely(c.target, "new", &error));
         EXPECT_EQ(error, c.error);
     }
-    EXPECT_EQ(Read(dir / "taken" / "inside"), "keep");
+    EXPECT_EQ(ReadBytes(dir / "taken" / "inside"), "keep");
     EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
     // Nor through a link: the settings file may be one.
@@ -224,12 +218,12 @@ TEST_F(FolderTest, OnlyARegularFileIsReplaced) {
 }
 
 TEST_F(FolderTest, ALinkIsKeptAndItsFileReplaced) {
-    Write(dir / "real.ini", "old");
+    WriteBytes(dir / "real.ini", "old");
     fs::permissions(dir / "real.ini", fs::perms(0640));
     fs::create_symlink("real.ini", dir / "link.ini");
     ASSERT_TRUE(platform::ReplaceFileSafely(dir / "link.ini", "new"));
     EXPECT_TRUE(fs::is_symlink(dir / "link.ini"));
-    EXPECT_EQ(Read(dir / "real.ini"), "new");
+    EXPECT_EQ(ReadBytes(dir / "real.ini"), "new");
     EXPECT_EQ(fs::status(dir / "real.ini").permissions(), fs::perms(0640));
 }
 
@@ -237,17 +231,17 @@ TEST_F(FolderTest, ReadOnlyFolderKeepsTheOldFile) {
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders";
     const fs::path sub = dir / "ro";
-    Write(sub / "f.ini", "old");
+    WriteBytes(sub / "f.ini", "old");
     fs::permissions(sub, fs::perms::owner_read | fs::perms::owner_exec);
     std::string error;
     EXPECT_FALSE(platform::ReplaceFileSafely(sub / "f.ini", "new", &error));
     fs::permissions(sub, fs::perms::owner_all);
-    EXPECT_EQ(Read(sub / "f.ini"), "old");
+    EXPECT_EQ(ReadBytes(sub / "f.ini"), "old");
     EXPECT_FALSE(error.empty());
 }
 
 TEST_F(FolderTest, ReadPrefixStopsAtTheLimit) {
-    Write(dir / "f", "0123456789");
+    WriteBytes(dir / "f", "0123456789");
     bool truncated = false;
     EXPECT_EQ(platform::ReadFilePrefix(dir / "f", 4, &truncated), "0123");
     EXPECT_TRUE(truncated);

@@ -2,6 +2,7 @@
 #include "vocimbox/form1.h"
 #include "vocimbox/info_dialog.h"
 
+#include "app/contact.h"
 #include "fakes/recording_sound_out.h"
 #include "fakes/recording_voice.h"
 #include "fakes/scripted_dialogs.h"
@@ -447,13 +448,68 @@ TEST_F(Form1Test, MenusCarryTheirCaptionsAndShortcuts) {
     QTest::keyClick(w.get(), Qt::Key_F1);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith("Non c'è molto da imparare"));
-    Find<QAction>("MenuMail")->trigger();
-    Find<QAction>("MenuPHP")->trigger();
-    QTest::mouseClick(Find<QLabel>("Picture1_5"), Qt::LeftButton);
-    ASSERT_EQ(desktop.opened.size(), 3u);
-    EXPECT_EQ(desktop.opened[0].scheme(), "mailto");
-    EXPECT_EQ(desktop.opened[1], desktop.opened[2]);
-    EXPECT_EQ(desktop.opened[1].scheme(), "https");
+}
+
+// The makers' addresses come from the build; without them no item opens a dead address.
+TEST_F(Form1Test, ContactItemsFollowTheAddressesOfTheBuild) {
+    struct Restore {
+        app::Contact built = app::ProgramContact();
+        ~Restore() { app::ProgramContact() = built; }
+    } restore;
+    struct Case {
+        app::Contact contact;
+        bool helpPageThere;
+        const char* mail;     // what the mail item opens; null: the item is off
+        const char* home;     // what the home page item and the logo open; null: nothing
+        const char* sentence; // the offer's last sentence
+    } cases[] = {
+        {{"autore@esempio.it", "https://esempio.it/"},
+         true,
+         "mailto:autore@esempio.it?subject=Vocimbo",
+         "https://esempio.it/",
+         "Scrivici a autore@esempio.it oppure visita https://esempio.it/."},
+        {{"", ""},
+         true,
+         nullptr,
+         "quirlano.htm",
+         "Chiedi a chi ti ha dato il programma come raggiungere l'autore."},
+        {{"", ""}, false, nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contact.mail.toStdString() + " " + std::to_string(c.helpPageThere));
+        app::ProgramContact() = c.contact;
+        fs::remove(folder / "quirlano.htm");
+        if (c.helpPageThere)
+            Store("quirlano.htm", "<html></html>");
+        desktop.opened.clear();
+        dialogs.messages.clear();
+        StartQuietly();
+
+        QAction* mail = Find<QAction>("MenuMail");
+        EXPECT_EQ(mail->isEnabled(), c.mail != nullptr);
+        mail->trigger();
+        Find<QAction>("MenuPHP")->trigger();
+        QTest::mouseClick(Find<QLabel>("Picture1_5"), Qt::LeftButton);
+        std::vector<QUrl> expected;
+        if (c.mail)
+            expected.push_back(QUrl(QString::fromUtf8(c.mail)));
+        for (int k = 0; k < 2 && c.home; ++k)
+            expected.push_back(c.home[0] == 'h' ? QUrl(QString::fromUtf8(c.home))
+                                                : QUrl::fromLocalFile(QString::fromStdString(
+                                                      (folder / c.home).string())));
+        EXPECT_EQ(desktop.opened, expected);
+        if (!c.home) {
+            ASSERT_EQ(dialogs.messages.size(), 2);
+            EXPECT_TRUE(dialogs.messages[0].startsWith("Non trovata la guida quirlano.htm"));
+        } else {
+            Find<QAction>("MenuPP")->trigger();
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_TRUE(dialogs.messages[0].startsWith("Vorresti un parlatore tutto tuo?"));
+            EXPECT_TRUE(dialogs.messages[0].endsWith(QString::fromUtf8(c.sentence)))
+                << dialogs.messages[0].toStdString();
+        }
+        w.reset();
+    }
 }
 
 TEST_F(Form1Test, ControlsCarryTheirCaptionsAndTips) {

@@ -69,7 +69,6 @@ constexpr int kLabel6Offset = 900;
 constexpr int kMinWidth = 630, kMinHeight = 480;
 
 const QString kDesignCaption = QStringLiteral("Clicca su  [Lettera]");
-const QString kHelpPage = QStringLiteral("quirlano.htm");
 // Where the Italian system voice comes from on this system.
 const QUrl kVoicePage(QStringLiteral("https://packages.debian.org/bookworm/espeak-ng-data"));
 // The longest farewell the system voice is waited for before the program ends.
@@ -233,10 +232,18 @@ void Form1a::BuildMenus() {
                      [this] { OpenHelpPage(); });
     app::AddMenuItem(help, "FileAiuto", QStringLiteral("Aiuto &veloce ..."),
                      QKeySequence(Qt::CTRL | Qt::Key_F1), [this] { QuickHelp(); });
-    app::AddMenuItem(help, "MenuMail", QStringLiteral("&Scrivi all'autore ..."), {},
-                     [this] { Open(app::MailToAuthor(QStringLiteral("Quirlano"))); });
+    const auto mail = app::MailToAuthor(QStringLiteral("Quirlano"));
+    app::AddMenuItem(help, "MenuMail", QStringLiteral("&Scrivi all'autore ..."), {}, [this, mail] {
+        if (mail)
+            Open(*mail);
+    })->setEnabled(mail.has_value());
     app::AddMenuItem(help, "MenuPHP", QStringLiteral("&Visita 'Tessuma Home Page' ..."),
-                     QKeySequence(Qt::CTRL | Qt::Key_F9), [this] { Open(app::kHomePage); });
+                     QKeySequence(Qt::CTRL | Qt::Key_F9), [this] {
+                         if (const auto home = app::HomePage(m_.folder))
+                             Open(*home);
+                         else
+                             OpenHelpPage();
+                     });
     help->addSeparator();
     app::AddMenuItem(help, "FileInfo", QStringLiteral("&Informazioni su Quirlano ..."),
                      QKeySequence(Qt::Key_F4), [this] { ShowInfo(); });
@@ -421,14 +428,10 @@ void Form1a::Open(const QUrl& url) {
 }
 
 void Form1a::OpenHelpPage() {
-    const auto page = platform::FindFileNoCase(m_.folder, kHelpPage.toStdString());
-    if (!page) {
-        m_.dialogs.message(QStringLiteral("Non trovata la guida %1 nella cartella del programma: "
-                                          "controllare l'installazione.")
-                               .arg(kHelpPage));
-        return;
-    }
-    Open(QUrl::fromLocalFile(QString::fromStdString(page->string())));
+    if (const auto page = app::HelpPage(m_.folder))
+        Open(*page);
+    else
+        m_.dialogs.message(app::MissingHelpPageMessage());
 }
 
 void Form1a::QuickHelp() {

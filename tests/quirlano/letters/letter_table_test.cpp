@@ -212,8 +212,9 @@ TEST_F(LetterTableTest, TheDefaultTableKilledAnywhereIsWholeOrAbsent) {
             WriteDefaultLetterTable(dir, silent);
         },
         [&](int) {
-            if (fs::exists(dir / "datiquirlano.txt"))
+            if (fs::exists(dir / "datiquirlano.txt")) {
                 EXPECT_EQ(Stored(), whole);
+            }
             const LetterTableLoad load = Load();
             EXPECT_TRUE(load == LetterTableLoad::Read || load == LetterTableLoad::Rewritten);
             EXPECT_EQ(Stored(), whole);

@@ -4,6 +4,7 @@
 #include "quirlano/manager_window/form9.h"
 #include "quirlano/windows/form1.h"
 
+#include "app/contact.h"
 #include "fakes/recording_sound_out.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_random.h"
@@ -361,6 +362,12 @@ TEST_F(Form1aTest, SettingsProgramsThatCannotStartAreReportedAndTheGameGoesOn) {
 }
 
 TEST_F(Form1aTest, HelpAddressesAndInformation) {
+    struct Restore {
+        app::Contact built = app::ProgramContact();
+        ~Restore() { app::ProgramContact() = built; }
+    } restore;
+    // A mail address built in, no home page: that item opens the help page.
+    app::ProgramContact() = {QStringLiteral("autore@esempio.it"), {}};
     Start();
     Find<QPushButton>("Command3d3")->click();
     Find<QAction>("FileAiuto")->trigger();
@@ -383,7 +390,8 @@ TEST_F(Form1aTest, HelpAddressesAndInformation) {
     ASSERT_EQ(desktop.opened.size(), 4u);
     EXPECT_TRUE(desktop.opened[0].isLocalFile());
     EXPECT_EQ(fs::path(desktop.opened[0].toLocalFile().toStdString()).filename(), "Quirlano.HTM");
-    EXPECT_EQ(desktop.opened[2].scheme(), "mailto");
+    EXPECT_EQ(desktop.opened[2], QUrl("mailto:autore@esempio.it?subject=Quirlano"));
+    EXPECT_EQ(desktop.opened[3], desktop.opened[0]);
 
     Find<QAction>("FileInfo")->trigger();
     Find<QAction>("FileInfo")->trigger();
