@@ -3,8 +3,9 @@
 // run by make_jpeg.sh; not part of the game's build.
 //
 // Usage: svg_to_image IN.svg OUT.(png|jpg) WIDTH HEIGHT [BACKGROUND [QUALITY]]
-//   BACKGROUND  colour under the drawing (#rrggbb), default white; a JPEG has
-//               no transparency, so give the colour of the window it sits on
+//   BACKGROUND  colour under the drawing (#rrggbb, or "transparent" for a PNG),
+//               default white; a JPEG has no transparency, so give the colour of
+//               the window it sits on
 //   QUALITY     JPEG quality 1-100, default 90
 #include <QColor>
 #include <QGuiApplication>
@@ -72,7 +73,12 @@ int main(int argc, char** argv) {
     if (!svg.isValid()) {
         return Fail("cannot read the SVG " + args[1]);
     }
-    QImage image(width, height, QImage::Format_RGB32);
+    if (format[0] == 'J' && background.alpha() != 255) {
+        return Fail("a JPEG has no transparency: give an opaque BACKGROUND");
+    }
+    QImage image(width, height,
+                 background.alpha() == 255 ? QImage::Format_RGB32
+                                           : QImage::Format_ARGB32_Premultiplied);
     image.fill(background);
     {
         QPainter painter(&image);
