@@ -59,6 +59,32 @@ TEST(QtPlatform, StartsOnlyExecutableProgramsOfTheProgramFolder) {
         EXPECT_FALSE(desktop.startProgram(name)) << name;
 }
 
+// Installed, the programs lie in one folder and work in the user's: a program started from the
+// game is found among the programs and works in the user's folder too.
+TEST(QtPlatform, StartsInstalledProgramsInTheUsersFolder) {
+    QTemporaryDir tmp;
+    const std::filesystem::path installed = tmp.path().toStdString() + "/installata";
+    const std::filesystem::path user = tmp.path().toStdString() + "/utente";
+    std::filesystem::create_directories(installed);
+    std::filesystem::create_directories(user);
+    std::ofstream(installed / "vocimbox")
+        << "#!/bin/sh\npwd > '" << (installed / "dove").string() << "'\n";
+    std::filesystem::permissions(installed / "vocimbox", std::filesystem::perms::owner_all);
+
+    platform::QtDesktop desktop(user, installed);
+    EXPECT_TRUE(desktop.startProgram("vOCIMBOX.exe"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::error_code ec;
+            return std::filesystem::file_size(installed / "dove", ec) > 0 && !ec;
+        },
+        5000));
+    std::ifstream in(installed / "dove");
+    std::string where;
+    std::getline(in, where);
+    EXPECT_EQ(std::filesystem::canonical(where), std::filesystem::canonical(user));
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
