@@ -36,6 +36,8 @@ public:
 
 platform::ProgramFolders StartIn(QApplication& app, const QString& name) {
     QApplication::setApplicationName(name);
+    // Docks and task bars match the windows with the menu entry of the same name.
+    QGuiApplication::setDesktopFileName(name);
     QApplication::setStyle(new ProgramStyle);
     platform::InstallItalianTranslation(app);
     // Everything a program reads and writes lies in its program folder: its own, or the user's

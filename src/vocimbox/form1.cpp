@@ -73,6 +73,7 @@ Form1::Form1(platform::Machine machine, std::function<void(QWidget*)> showInfo)
     : m_(std::move(machine)), showInfo_(std::move(showInfo)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/art/face0.svg")));
     for (int k = 0; k < 5; ++k) {
         // The same picture while the button is disabled, so the mouth moves in colour.
         const QPixmap button = QIcon(QStringLiteral(":/art/button%1.svg").arg(k))

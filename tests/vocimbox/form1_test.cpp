@@ -515,6 +515,7 @@ TEST_F(Form1Test, ContactItemsFollowTheAddressesOfTheBuild) {
 TEST_F(Form1Test, ControlsCarryTheirCaptionsAndTips) {
     StartQuietly();
     EXPECT_EQ(w->windowTitle(), "Vocimbo");
+    EXPECT_FALSE(w->windowIcon().pixmap(32).isNull());
     EXPECT_EQ(Find<QLabel>("Label3")->text(), "Scrivi qua sotto la frase da dire:");
     EXPECT_EQ(Find<QLabel>("Label1")->text(), "Velocità di parlata (da 130 a 290)");
     EXPECT_EQ(Find<QPushButton>("Command3d1")->text(), "&Parla");
