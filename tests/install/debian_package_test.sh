@@ -32,6 +32,7 @@ for f in "./usr/bin/quirlano -> ../$folder/quirlano" "./usr/bin/vocimbox -> ../$
     "./usr/bin/parlatore -> ../$folder/parlatore" "./usr/bin/alessico -> ../$folder/alessico" \
     ./usr/$folder/quirlano ./usr/$folder/libquirlano_audio.so ./usr/$folder/.installato \
     ./usr/$folder/wav/a.wav ./usr/$folder/a.wmf ./usr/$folder/ALESSICO.DAT \
+    ./usr/$folder/datiquirlano.txt \
     ./usr/$folder/quirlano.htm ./usr/$folder/quirlano.jpg \
     ./usr/share/applications/quirlano.desktop ./usr/share/applications/vocimbox.desktop \
     ./usr/share/icons/hicolor/scalable/apps/quirlano.svg \
@@ -39,7 +40,7 @@ for f in "./usr/bin/quirlano -> ../$folder/quirlano" "./usr/bin/vocimbox -> ../$
     ./usr/share/metainfo/$id.metainfo.xml; do
     grep -qxF "$f" <<<"$contents" || fail "manca $f"
 done
-grep -Ei 'vocimbox\.ini|datiquirlano|\.nuovo|_test|bench|fuzz' <<<"$contents" && fail "file di troppo"
+grep -Ei 'vocimbox\.ini|\.nuovo|_test|bench|fuzz' <<<"$contents" && fail "file di troppo"
 # Stripped: no debugging sections in what users download.
 dpkg-deb -x "$deb" "$work/tree"
 readelf -S "$work/tree/usr/$folder/quirlano" | grep -q '\.debug_info' && fail "programma non ridotto"

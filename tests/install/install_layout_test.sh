@@ -18,7 +18,7 @@ echo prova >"$stray"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 cd "$prefix/$folder"
-expected=$(printf '%s\n' .installato ALESSICO.DAT alessico libquirlano_audio.so parlatore \
+expected=$(printf '%s\n' .installato ALESSICO.DAT datiquirlano.txt alessico libquirlano_audio.so parlatore \
     quirlano quirlano.htm quirlano.jpg vocimbox {a..z}.wmf wav | sort)
 found=$(ls -A | sort)
 [[ "$found" == "$expected" ]] || fail "cartella installata: $(diff <(echo "$expected") <(echo "$found") | tr '\n' ' ')"
@@ -45,7 +45,10 @@ export HOME=$work/home XDG_DATA_HOME=
 units=$("$prefix/bin/parlatore" units "ciao" | tr '\n' ' ')
 [[ "$units" == "ci i a o " ]] || fail "parlatore installato: '$units'"
 user=$HOME/.local/share/quirlano
-[[ -L $user/wav && -f $user/ALESSICO.DAT && ! -L $user/ALESSICO.DAT ]] || fail "cartella utente"
+for f in ALESSICO.DAT datiquirlano.txt; do
+    [[ -f $user/$f && ! -L $user/$f ]] || fail "$f non copiato nella cartella utente"
+done
+[[ -L $user/wav ]] || fail "wav non collegata nella cartella utente"
 printf 'QUIRLANO\r\n' >"$work/nuove.txt"
 "$prefix/bin/alessico" import "$work/nuove.txt" >/dev/null || fail "alessico import"
 "$prefix/bin/alessico" list 8 | grep -qx QUIRLANO || fail "parola non aggiunta"
