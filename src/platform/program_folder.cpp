@@ -80,7 +80,8 @@ std::string Complete(const fs::path& installed, const fs::path& data) {
             failed = CopyUserFile(entry.path(), here);
         } else {
             fs::create_symlink(fs::absolute(entry.path(), ec), here, ec);
-            if (ec)
+            // The other program, started at the same moment, made it first.
+            if (ec && ec != std::errc::file_exists)
                 failed =
                     "Non posso creare " + Quoted(here) + ": " + SystemErrorText(ec.value()) + ".";
         }

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using platform::ResolveProgramFolders;
@@ -144,4 +145,21 @@ TEST_F(InstalledFolderTest, WithoutAUserFolderTheInstalledOneIsUsedAndTheReasonG
     folders = Start();
     EXPECT_EQ(folders.data, installed);
     EXPECT_NE(folders.problem.find("HOME"), std::string::npos) << folders.problem;
+}
+
+// Both programs may make the user's folder at the same moment (started together at a first
+// login): neither may report the other's work as a failure.
+TEST_F(InstalledFolderTest, TwoProgramsMakingTheUserFolderAtOnceBothSucceed) {
+    for (int k = 0; k < 26; ++k)
+        WriteBytes(installed / (std::string(1, char('a' + k)) + ".emf"), "emf");
+    for (int round = 0; round < 40; ++round) {
+        dirs.home = (root / ("home" + std::to_string(round))).string();
+        platform::ProgramFolders first, second;
+        std::thread other([&] { second = Start(); });
+        first = Start();
+        other.join();
+        EXPECT_EQ(first.problem, "");
+        EXPECT_EQ(second.problem, "");
+        EXPECT_EQ(first.data, second.data);
+    }
 }
