@@ -17,8 +17,10 @@ deb=$(ls "$work"/*.deb)
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == quirlano ]] || fail "Package"
 [[ $(field Architecture) == "$(dpkg --print-architecture)" ]] || fail "Architecture"
-[[ $(field Section) == games ]] || fail "Section"
-[[ -n $(field Maintainer) && -n $(field Description) ]] || fail "Maintainer/Description"
+[[ $(field Section) == education ]] || fail "Section"
+[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\ ]+@[^@\ ]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
+# Debian's line limit for the long description.
+[[ $(field Description | awk 'NR > 1 && length > 80' | wc -l) -eq 0 ]] || fail "Description"
 depends=$(field Depends)
 names=$(sed 's/ ([^)]*)//g; s/, */\n/g' <<<"$depends")
 for p in libc6 libstdc++6 libqt6widgets6 libqt6svg6 libsdl2-2.0-0 libespeak-ng1 espeak-ng-data \
