@@ -26,7 +26,8 @@ const char* const kHelp =
 
 alessico legge, controlla e riempie il dizionario del gioco delle parole di
 quirlano, il file ALESSICO.DAT della cartella del programma (quella di
-alessico), con il nome scritto in maiuscole o minuscole.
+alessico o, se è installato, quella dell'utente: ~/.local/share/quirlano),
+con il nome scritto in maiuscole o minuscole.
 
 Comandi:
   stats                  quante parole ci sono per ogni lunghezza

@@ -41,7 +41,8 @@ Opzioni:
   --speed N              velocità di parlata, da 130 a 290
   --patch                nessuna pausa dopo ogni unità (patch per lo speaker)
   --no-romagna           la 'e' semplice non diventa la 'E' dei Romagnoli
-  --folder CARTELLA      cartella del programma (predefinita: quella del parlatore)
+  --folder CARTELLA      cartella del programma (predefinita: quella del parlatore;
+                         installato, la cartella dell'utente ~/.local/share/quirlano)
   -o FILE.wav            file di uscita di render
   -h, --help             mostra questo aiuto
 

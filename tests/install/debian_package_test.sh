@@ -39,6 +39,7 @@ for f in "./usr/bin/quirlano -> ../$folder/quirlano" "./usr/bin/vocimbox -> ../$
     ./usr/share/applications/quirlano.desktop ./usr/share/applications/vocimbox.desktop \
     ./usr/share/icons/hicolor/scalable/apps/quirlano.svg \
     ./usr/share/icons/hicolor/32x32/apps/vocimbox.png \
+    ./usr/share/man/man1/quirlano.1.gz ./usr/share/man/man1/alessico.1.gz \
     ./usr/share/metainfo/$id.metainfo.xml; do
     grep -qxF "$f" <<<"$contents" || fail "manca $f"
 done

@@ -36,6 +36,13 @@ for f in share/applications/quirlano.desktop share/applications/vocimbox.desktop
     [[ -s $f ]] || fail "manca $f"
 done
 [[ $(ls share/metainfo/*.metainfo.xml | wc -l) -eq 1 ]] || fail "manca il metainfo"
+# A manual page for each command, which man shows without a warning.
+for p in quirlano vocimbox parlatore alessico; do
+    page=share/man/man1/$p.1.gz
+    [[ -s $page ]] || { fail "manca $page"; continue; }
+    warnings=$(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1)
+    [[ -z $warnings ]] || fail "$page: $warnings"
+done
 head -c 24 share/icons/hicolor/16x16/apps/quirlano.png | od -An -tx1 | tr -d ' \n' |
     grep -q '^89504e47.*0000001000000010$' || fail "icona 16x16 non è un PNG di 16 x 16"
 
