@@ -88,8 +88,8 @@ void LazyVoice::finish(std::chrono::milliseconds limit) {
 
 Program::Program(QApplication& app, const QString& name, const QString& title,
                  LazyVoice::Factory makeVoice)
-    : folders_(StartIn(app, name)), folder_(folders_.data), sound_(folder_), dialogs_(title),
-      desktop_(folder_, folders_.programs), voice_(std::move(makeVoice)) {}
+    : folders_(StartIn(app, name)), sound_(folders_.data), dialogs_(title),
+      desktop_(folders_.data, folders_.programs), voice_(std::move(makeVoice)) {}
 
 void Program::reportStartProblem() {
     if (!folders_.problem.empty())
@@ -98,7 +98,7 @@ void Program::reportStartProblem() {
 }
 
 platform::Machine Program::machine() {
-    return {folder_, sound_, clock_, dialogs_, desktop_, voice_, random_};
+    return {folders_.data, sound_, clock_, dialogs_, desktop_, voice_, random_};
 }
 
 } // namespace app

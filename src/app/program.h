@@ -59,7 +59,6 @@ public:
 
 private:
     platform::ProgramFolders folders_;
-    std::filesystem::path folder_;
     LazySoundOut sound_;
     platform::SteadyClock clock_;
     platform::QtDialogs dialogs_;
