@@ -242,7 +242,7 @@ void Form1a::BuildMenus() {
                          if (const auto home = app::HomePage(m_.folder))
                              Open(*home);
                          else
-                             OpenHelpPage();
+                             m_.dialogs.message(app::MissingHelpPageMessage());
                      });
     help->addSeparator();
     app::AddMenuItem(help, "FileInfo", QStringLiteral("&Informazioni su Quirlano ..."),
