@@ -133,50 +133,66 @@ std::string Parse(const QStringList& args, Options& o) {
     return {};
 }
 
-// The dictionary file and the temporary file of its rewrite.
+// The dictionary file, and the folder its links may lead into.
 struct Target {
     fs::path file;
-    fs::path temporary;
+    fs::path within;
+    QString note; // said before a change, when the file is not where the user would look
 };
 
 Target Locate(const Options& o) {
     if (!o.file) {
-        const platform::ProgramFolders folders = platform::ResolveProgramFolders(
-            QCoreApplication::applicationDirPath().toStdString(), platform::CurrentUserDirs());
+        const fs::path programs = QCoreApplication::applicationDirPath().toStdString();
+        const platform::ProgramFolders folders =
+            platform::ResolveProgramFolders(programs, platform::CurrentUserDirs());
         if (!folders.problem.empty())
             std::fprintf(stderr, "alessico: %s\n", folders.problem.c_str());
-        const fs::path& folder = folders.data;
-        return {platform::PathForWriting(folder, kDictionaryFile),
-                platform::PathForWriting(folder, kNewDictionaryFile)};
+        Target target{platform::PathForWriting(folders.data, kDictionaryFile), folders.data, {}};
+        std::error_code ec;
+        // An installed copy says so in its help; a portable folder that cannot be written is a
+        // surprise worth telling.
+        if (folders.data != folders.programs &&
+            !fs::exists(programs / platform::kInstalledMark, ec))
+            target.note = QStringLiteral("la cartella del programma %1 non si può scrivere: "
+                                         "lavoro sul dizionario %2")
+                              .arg(FromPath(programs), FromPath(target.file));
+        return target;
     }
     const fs::path& file = *o.file;
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    // A file of another name gets a temporary file named after it, not the game's.
-    const bool usual =
-        QString::fromStdString(file.filename().string())
-            .compare(QString::fromUtf8(kDictionaryFile.data(), qsizetype(kDictionaryFile.size())),
-                     Qt::CaseInsensitive) == 0;
-    return {file, usual ? platform::PathForWriting(folder, kNewDictionaryFile) : fs::path()};
+    return {file, file.has_parent_path() ? file.parent_path() : fs::path("."), {}};
 }
 
-bool Exists(const fs::path& file) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(file, ec));
+// Why a dictionary cannot be read, or nothing.
+std::optional<QString> Unusable(const fs::path& file, DictionaryState state) {
+    switch (state) {
+    case DictionaryState::Ok:
+        return std::nullopt;
+    case DictionaryState::Missing:
+        return QStringLiteral("non trovo il file di vocabolario %1").arg(FromPath(file));
+    case DictionaryState::Folder:
+        return QStringLiteral("%1 è una cartella, non un file di vocabolario").arg(FromPath(file));
+    case DictionaryState::NotAFile:
+        return QStringLiteral("%1 non è un file normale").arg(FromPath(file));
+    case DictionaryState::Unreadable:
+        return QStringLiteral("non riesco a leggere il file di vocabolario %1").arg(FromPath(file));
+    case DictionaryState::NotADictionary:
+        return QStringLiteral("%1 non è un dizionario di quirlano (non comincia come un file di "
+                              "vocabolario)")
+            .arg(FromPath(file));
+    }
+    return std::nullopt;
 }
 
-// Loads the directory, or says why it cannot.
+// Loads the directory, or says why it cannot. The words are read through it at once; a file
+// replaced meanwhile by another program stays readable through the table of the old one only
+// for that moment, so the table of `contents` is used where the words matter.
 std::optional<SectionTable> Open(const fs::path& file) {
-    std::error_code ec;
-    SectionTable table;
-    if (!Exists(file)) {
-        Warn(QStringLiteral("non trovo il file di vocabolario %1").arg(FromPath(file)));
+    const DictionaryContents contents = ReadDictionaryFile(file);
+    if (const auto why = Unusable(file, contents.state)) {
+        Warn(*why);
         return std::nullopt;
     }
-    if (!fs::is_regular_file(file, ec) || !LoadSectionTableFromFile(file, table)) {
-        Warn(QStringLiteral("non riesco a leggere il file di vocabolario %1").arg(FromPath(file)));
-        return std::nullopt;
-    }
-    return table;
+    return contents.table;
 }
 
 QString Words(int64_t n) {
@@ -266,69 +282,68 @@ int Import(const Target& target, const fs::path& wordsFile) {
                                       "apre o non è un file di testo)")
                            .arg(FromPath(wordsFile)));
 
-    WordLists lists;
-    QSet<QString> present;
-    const bool existed = Exists(target.file);
-    if (existed) {
-        const auto table = Open(target.file);
-        if (!table)
-            return 1;
-        for (int length = kFirstListLength; length <= kLastListLength; ++length) {
-            for (const QString& word : ReadSectionFromFile(target.file, *table, length)) {
-                ListOf(lists, length) << word;
-                present.insert(word);
-            }
-        }
-        int64_t longer = 0;
-        for (int length = kLastListLength + 1; length <= kLastLength; ++length)
-            longer += (*table)[length].count;
-        if (longer > 0)
-            Warn(QStringLiteral("attenzione: le %1 da 11 a 15 lettere del dizionario non "
-                                "vengono riscritte")
-                     .arg(Words(longer)));
-    }
-
+    // The words are checked against the dictionary as it is when the lock is taken: another
+    // import that landed meanwhile counts.
     QHash<QString, qsizetype> added; // word -> line
     qsizetype skipped = 0;
+    bool nothingNew = false;
     const QStringList lines = input.text.split(QRegularExpression("\r\n|\r|\n"));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString word = lines[i].trimmed();
-        if (word.isEmpty())
-            continue;
-        const QString where = QStringLiteral("riga %1, «%2»: ").arg(i + 1).arg(word);
-        std::optional<QString> why;
-        const QString upper = word.toUpper();
-        if (!IsPlainWord(word))
-            why = "contiene caratteri diversi dalle lettere dalla A alla Z";
-        else if (upper.size() < kFirstListLength || upper.size() > kLastListLength)
-            why = QStringLiteral("ha %1 lettere, ma il dizionario tiene parole da %2 a %3 lettere")
-                      .arg(upper.size())
-                      .arg(kFirstListLength)
-                      .arg(kLastListLength);
-        else if (present.contains(upper))
-            why = "è già nel dizionario";
-        else if (added.contains(upper))
-            why = QStringLiteral("ripetuta (è già alla riga %1)").arg(added[upper] + 1);
-        if (why) {
-            Warn(where + *why + ", scartata");
-            ++skipped;
-            continue;
+    const auto change = [&](WordLists& lists, bool existed) {
+        QSet<QString> present;
+        for (const QStringList& list : lists)
+            for (const QString& word : list)
+                present.insert(word);
+        added.clear();
+        skipped = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString word = lines[i].trimmed();
+            if (word.isEmpty())
+                continue;
+            const QString where = QStringLiteral("riga %1, «%2»: ").arg(i + 1).arg(word);
+            std::optional<QString> why;
+            const QString upper = word.toUpper();
+            if (!IsPlainWord(word))
+                why = "contiene caratteri diversi dalle lettere dalla A alla Z";
+            else if (upper.size() < kFirstListLength || upper.size() > kLastListLength)
+                why = QStringLiteral(
+                          "ha %1 lettere, ma il dizionario tiene parole da %2 a %3 lettere")
+                          .arg(upper.size())
+                          .arg(kFirstListLength)
+                          .arg(kLastListLength);
+            else if (present.contains(upper))
+                why = "è già nel dizionario";
+            else if (added.contains(upper))
+                why = QStringLiteral("ripetuta (è già alla riga %1)").arg(added[upper] + 1);
+            if (why) {
+                Warn(where + *why + ", scartata");
+                ++skipped;
+                continue;
+            }
+            added.insert(upper, i);
+            ListOf(lists, int(upper.size())) << upper;
         }
-        added.insert(upper, i);
-        ListOf(lists, int(upper.size())) << upper;
-    }
+        nothingNew = existed && added.isEmpty();
+        return !nothingNew;
+    };
 
-    if (existed && added.isEmpty()) {
+    if (!target.note.isEmpty())
+        Warn(target.note);
+    WriteProgress quiet;
+    SectionTable table;
+    StderrDialogs dialogs;
+    const UpdateResult result = UpdateDictionaryFile(
+        target.file, change, quiet, table, dialogs, {target.within, std::nullopt, kWriterLockWait});
+    if (result.result == WriteResult::Unchanged && nothingNew) {
         Print(QStringLiteral("Nessuna parola nuova (scartate: %1): il dizionario non cambia.\n")
                   .arg(skipped));
         return 0;
     }
-    WriteProgress quiet;
-    SectionTable table;
-    StderrDialogs dialogs;
-    if (WriteDictionaryFile(target.file, target.temporary, lists, quiet, table, dialogs) !=
-        WriteResult::Written)
+    if (result.result != WriteResult::Written)
         return 1;
+    if (result.longerWords > 0)
+        Warn(QStringLiteral("attenzione: le %1 da 11 a 15 lettere del dizionario non sono state "
+                            "riscritte")
+                 .arg(Words(result.longerWords)));
     int64_t total = 0;
     for (int length = kFirstListLength; length <= kLastListLength; ++length) {
         total += table[length].count;

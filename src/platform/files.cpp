@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -232,6 +235,77 @@ ReplaceFaultForTesting::~ReplaceFaultForTesting() {
     g_replaceFault = nullptr;
 }
 
+std::optional<FileStamp> StampOf(int fd) {
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return FileStamp{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::int64_t(st.st_size),
+                     std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+FileLock::~FileLock() {
+    release();
+}
+
+void FileLock::release() {
+    if (fd_ >= 0)
+        ::close(fd_); // closing lets the lock go
+    fd_ = -1;
+}
+
+FileLock::Outcome FileLock::Take(const fs::path& file, Kind kind, std::chrono::milliseconds wait,
+                                 FileLock& lock, std::string* error) {
+    lock.release();
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return Outcome::Failed;
+    };
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const fs::path path = folder / ("." + file.filename().string() + ".lock");
+    // Never through a link, and never waiting on a pipe put in its place.
+    constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = ::open(path.c_str(), O_RDONLY | flags); // one made before, in a folder now closed
+    if (fd < 0)
+        return fail(SystemErrorText(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail("al posto del file di blocco " + path.filename().string() +
+                    " c'è qualcosa che non è un file normale");
+    }
+    const int operation = (kind == Kind::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (::flock(fd, operation) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK) {
+            const std::string why = SystemErrorText(errno);
+            ::close(fd);
+            return fail(why);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            return Outcome::Busy;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    lock.fd_ = fd;
+    return Outcome::Locked;
+}
+
 std::string SystemErrorText(int error) {
     switch (error) {
     case EACCES:
@@ -260,8 +334,7 @@ std::string SystemErrorText(int error) {
     }
 }
 
-bool ReplaceFileSafely(const fs::path& target, std::string_view bytes, std::string* error,
-                       const fs::path& temporary) {
+bool ReplaceFileSafely(const fs::path& target, std::string_view bytes, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error)
             *error = why;
@@ -295,19 +368,7 @@ bool ReplaceFileSafely(const fs::path& target, std::string_view bytes, std::stri
         ::unlink(temp.c_str());
         return fail(why);
     };
-    if (!temporary.empty()) {
-        const fs::file_status left = fs::symlink_status(temporary, ec);
-        if (fs::is_directory(left))
-            return fail(SystemErrorText(EISDIR));
-        if (fs::exists(left) && ::unlink(temporary.c_str()) != 0)
-            return fail(SystemErrorText(errno));
-    }
     if (!RunStep(ReplaceStep::Create, [&] {
-            if (!temporary.empty()) {
-                temp = temporary;
-                fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-                return fd >= 0;
-            }
             // A name of our own; those left by a program killed mid-write go first.
             RemoveStaleTemporaries(folder, real.filename().string());
             for (int n = 0; n < 100 && fd < 0; ++n) {

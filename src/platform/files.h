@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -39,10 +41,10 @@ std::filesystem::path PathForWriting(const std::filesystem::path& folder,
 // link is followed, so the file it points to is replaced and the link kept. Only a regular file
 // is replaced; anything else in its place (a folder, a device, a pipe) is left alone.
 // On failure the old file is untouched, no temporary file is left and `error` says why, in
-// Italian. `temporary` names the new file where a format fixes its name (in the same folder; a
-// file left there by an interrupted write is removed first); by default the name is our own.
+// Italian. The new file has a name of its own (".NAME.PID-N.nuovo"), so that writers never
+// meet on one; those of writers killed mid-write are removed by the next.
 bool ReplaceFileSafely(const std::filesystem::path& target, std::string_view bytes,
-                       std::string* error = nullptr, const std::filesystem::path& temporary = {});
+                       std::string* error = nullptr);
 
 // The steps of a safe replace, so that tests can make one fail as a full or broken disk would.
 enum class ReplaceStep { Create, Write, Flush, Rename };
@@ -55,6 +57,47 @@ public:
     ~ReplaceFaultForTesting();
     ReplaceFaultForTesting(const ReplaceFaultForTesting&) = delete;
     ReplaceFaultForTesting& operator=(const ReplaceFaultForTesting&) = delete;
+};
+
+// Which file a path led to, and how it was: another program that replaced the file (a new
+// identity) or changed it (size, modification time) gives another stamp.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = -1;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of an open file; nothing when it cannot be asked.
+std::optional<FileStamp> StampOf(int fd);
+
+// An advisory lock that the programs take around their use of one file, across processes.
+// It lives on a hidden file of its own beside the file (".NAME.lock", never removed), so that
+// it outlives the file's replacement by rename; the system lets it go when its process ends,
+// killed or not.
+class FileLock {
+public:
+    enum class Kind { Shared, Exclusive };
+    enum class Outcome { Locked, Busy, Failed };
+
+    FileLock() = default;
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    ~FileLock();
+
+    // Locks `file` (the path of the file itself, which need not exist), trying for at most
+    // `wait`. Busy: another process held it all that time. Failed: the lock file cannot be made
+    // or locked (a read-only folder, say); `error` says why, in Italian.
+    static Outcome Take(const std::filesystem::path& file, Kind kind,
+                        std::chrono::milliseconds wait, FileLock& lock,
+                        std::string* error = nullptr);
+
+    bool held() const { return fd_ >= 0; }
+    void release();
+
+private:
+    int fd_ = -1;
 };
 
 // A system error number as a short Italian phrase ("permesso negato", "disco pieno").

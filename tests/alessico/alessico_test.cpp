@@ -1,14 +1,19 @@
 // The dictionary tool, run as a user would run it.
 #include "quirlano/dictionary/dictionary.h"
+#include "quirlano/manager/word_manager.h"
 
 #include <gtest/gtest.h>
 
 #include "fakes/kill_harness.h"
+#include "fakes/scripted_dialogs.h"
 
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -139,7 +144,7 @@ TEST_F(AlessicoTool, ImportFailuresLeaveTheDictionaryAsItWas) {
     fs::create_directory(folder / "cartella.dat");
     const ToolRun folderRun = Alessico({"--file", dir.path() + "/cartella.dat", "import", words});
     EXPECT_EQ(folderRun.exitCode, 1);
-    EXPECT_TRUE(folderRun.err.contains("non riesco a leggere il file di vocabolario"))
+    EXPECT_TRUE(folderRun.err.contains(QString::fromUtf8("cartella.dat è una cartella")))
         << folderRun.err.toStdString();
     EXPECT_EQ(Get(dat), before);
 }
@@ -283,4 +288,133 @@ TEST_F(AlessicoTool, AnImportKilledAnywhereLeavesAWholeDictionary) {
             std::ofstream(file, std::ios::binary) << before; // the next run starts from here
         });
     EXPECT_GT(landed, 10);
+}
+
+// Two imports and the dictionary manager's rewrite, each in a process of its own, started
+// together again and again: whatever reports success is whole in the result, and the words
+// that were there stay.
+TEST_F(AlessicoTool, ImportsAndTheManagerRacingLoseNothingTheyReportWritten) {
+    auto words = [](char first, int n) {
+        QStringList list;
+        for (int i = 0; i < n; ++i) {
+            QString word(7, first);
+            for (int k = 1, v = i; k < 7; ++k, v /= 26)
+                word[k] = QChar('A' + v % 26);
+            list << word;
+        }
+        return list;
+    };
+    const QStringList base = words('B', 500);
+    const QStringList mine[2] = {words('I', 3000), words('J', 3000)};
+    const QString lists[2] = {
+        Put("prima.txt", mine[0].join("\r\n").toStdString()),
+        Put("seconda.txt", mine[1].join("\r\n").toStdString()),
+    };
+    const fs::path file = folder / "ALESSICO.DAT";
+    const QString path = QString::fromStdString(file.string());
+    int landed[3] = {};
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        fs::remove(file);
+        SectionTable table;
+        WriteProgress quiet;
+        fakes::ScriptedDialogs dialogs;
+        ASSERT_EQ(WriteDictionaryFile(file, Lists({{7, base}}), quiet, table, dialogs),
+                  WriteResult::Written);
+
+        // The manager: reads, adds a word, rewrites; its exit status tells whether it wrote.
+        const pid_t manager = ::fork();
+        if (manager == 0) {
+            WordManager words;
+            SectionTable sections;
+            words.ReadAllWords(folder, sections, {});
+            words.AddWord("GESTORE");
+            ::usleep(useconds_t(round * 3000));
+            fakes::ScriptedDialogs said;
+            WriteProgress none;
+            const auto r = words.RebuildDictionary(folder, none, sections, said);
+            ::_exit(r.result == WriteResult::Written ? 0 : 3);
+        }
+        QProcess imports[2];
+        for (int i = 0; i < 2; ++i)
+            imports[i].start(ALESSICO_EXE, {"--file", path, "import", lists[i]});
+        bool written[3] = {};
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(imports[i].waitForFinished(60000));
+            written[i] = imports[i].exitCode() == 0;
+            if (!written[i]) {
+                EXPECT_TRUE(imports[i].readAllStandardError().contains("in uso"));
+            }
+        }
+        int status = 0;
+        ::waitpid(manager, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        written[2] = WEXITSTATUS(status) == 0;
+        for (int i = 0; i < 3; ++i)
+            landed[i] += written[i];
+
+        EXPECT_TRUE(CheckDictionaryFile(file).empty());
+        const DictionaryContents now = ReadDictionaryFile(file);
+        const QStringList seven = ListOf(now.lists, 7);
+        const QSet<QString> there(seven.begin(), seven.end());
+        EXPECT_EQ(there.size(), seven.size()) << "a word written twice";
+        auto all = [&](const QStringList& expected) {
+            return std::all_of(expected.begin(), expected.end(),
+                               [&](const QString& w) { return there.contains(w); });
+        };
+        EXPECT_TRUE(all(base));
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(all(mine[i]), written[i]) << "import " << i;
+        EXPECT_EQ(there.contains("GESTORE"), written[2]);
+        EXPECT_EQ(seven.size(), base.size() + (written[0] ? 3000 : 0) + (written[1] ? 3000 : 0) +
+                                    (written[2] ? 1 : 0));
+    }
+    // On an idle machine every writer gets its turn within the lock's wait.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(landed[i], 0) << i;
+}
+
+// What import must not replace: it says why, names the file and exits 1, the file as it was.
+TEST_F(AlessicoTool, ImportReplacesOnlyADictionaryItMayWrite) {
+    const QString words = Put("nuove.txt", "gatto\r\n");
+    QTemporaryDir elsewhere;
+    const fs::path outside = fs::path(elsewhere.path().toStdString()) / "passwd";
+    std::ofstream(outside, std::ios::binary) << "root:x:0:0:root:/root:/bin/bash\n";
+    const struct {
+        const char* what;
+        std::function<fs::path()> make;
+        const char* said;
+    } cases[] = {
+        {"a text file",
+         [&] { return fs::path(Put("diario.txt", "caro diario\r\n").toStdString()); },
+         "non è un dizionario"},
+        {"a link out of its folder",
+         [&] {
+             fs::create_symlink(outside, folder / "ALESSICO.DAT");
+             return folder / "ALESSICO.DAT";
+         },
+         "fuori dalla cartella"},
+        {"a read-only dictionary",
+         [&] {
+             const fs::path file =
+                 Put("sola.dat", FormatDictionary(Lists({{5, {"PALLA"}}}))).toStdString();
+             fs::permissions(file, fs::perms::owner_read);
+             return file;
+         },
+         "sola lettura"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = c.make();
+        const std::string before = Get(QString::fromStdString(file.string()));
+        const std::string target = Get(QString::fromStdString(outside.string()));
+        const ToolRun run =
+            Alessico({"--file", QString::fromStdString(file.string()), "import", words});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.said))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromStdString(file.string())));
+        EXPECT_FALSE(run.out.contains("Parole aggiunte"));
+        EXPECT_EQ(Get(QString::fromStdString(file.string())), before);
+        EXPECT_EQ(Get(QString::fromStdString(outside.string())), target);
+    }
 }

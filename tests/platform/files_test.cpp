@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -172,21 +173,70 @@ TEST_F(FolderTest, AFailureAtAnyStepKeepsTheOldFileWholeAndSaysWhyInItalian) {
     EXPECT_EQ(ReadBytes(file), "new");
 }
 
-TEST_F(FolderTest, ANamedNewFileReplacesOneLeftByAnInterruptedWrite) {
-    WriteBytes(dir / "ALESSICO.DAT", "old");
-    WriteBytes(dir / "ALESSICO.new", "half written");
-    ASSERT_TRUE(
-        platform::ReplaceFileSafely(dir / "ALESSICO.DAT", "new", nullptr, dir / "ALESSICO.new"));
-    EXPECT_EQ(ReadBytes(dir / "ALESSICO.DAT"), "new");
-    EXPECT_FALSE(fs::exists(dir / "ALESSICO.new"));
+// Locks are taken by other processes: the test forks one that holds a lock until it is killed.
+TEST_F(FolderTest, ALockKeepsOtherProcessesOutUntilItsHolderEnds) {
+    using platform::FileLock;
+    using namespace std::chrono_literals;
+    const fs::path file = dir / "ALESSICO.DAT"; // need not exist
+    auto holdIn = [&](FileLock::Kind kind) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            FileLock held;
+            if (FileLock::Take(file, kind, 0ms, held) != FileLock::Outcome::Locked)
+                ::_exit(1);
+            (void)!::write(ready[1], "x", 1);
+            ::pause();
+            ::_exit(0);
+        }
+        char c = 0;
+        EXPECT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return child;
+    };
+    auto end = [](pid_t child) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    };
 
-    // Failing before the rename leaves the old file and no new one.
-    platform::ReplaceFaultForTesting fault(
-        [](platform::ReplaceStep step) { return step == platform::ReplaceStep::Rename; });
-    EXPECT_FALSE(
-        platform::ReplaceFileSafely(dir / "ALESSICO.DAT", "newer", nullptr, dir / "ALESSICO.new"));
-    EXPECT_EQ(ReadBytes(dir / "ALESSICO.DAT"), "new");
-    EXPECT_FALSE(fs::exists(dir / "ALESSICO.new"));
+    const struct {
+        FileLock::Kind held, wanted;
+        FileLock::Outcome outcome;
+    } cases[] = {
+        {FileLock::Kind::Shared, FileLock::Kind::Shared, FileLock::Outcome::Locked},
+        {FileLock::Kind::Shared, FileLock::Kind::Exclusive, FileLock::Outcome::Busy},
+        {FileLock::Kind::Exclusive, FileLock::Kind::Shared, FileLock::Outcome::Busy},
+        {FileLock::Kind::Exclusive, FileLock::Kind::Exclusive, FileLock::Outcome::Busy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.held) * 2 + int(c.wanted));
+        const pid_t holder = holdIn(c.held);
+        FileLock mine;
+        EXPECT_EQ(FileLock::Take(file, c.wanted, 50ms, mine), c.outcome);
+        EXPECT_EQ(mine.held(), c.outcome == FileLock::Outcome::Locked);
+        mine.release();
+        // A holder killed lets go of it.
+        end(holder);
+        EXPECT_EQ(FileLock::Take(file, FileLock::Kind::Exclusive, 0ms, mine),
+                  FileLock::Outcome::Locked);
+    }
+    // The lock lives beside the file and outlives its replacement.
+    EXPECT_TRUE(fs::is_regular_file(dir / ".ALESSICO.DAT.lock"));
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(FolderTest, ALockInPlaceOfWhichStandsSomethingElseFails) {
+    using platform::FileLock;
+    fs::create_directory(dir / ".f.lock");
+    FileLock lock;
+    std::string error;
+    EXPECT_EQ(FileLock::Take(dir / "f", FileLock::Kind::Shared, std::chrono::milliseconds(0), lock,
+                             &error),
+              FileLock::Outcome::Failed);
+    EXPECT_FALSE(lock.held());
+    EXPECT_FALSE(error.empty());
 }
 
 TEST_F(FolderTest, OnlyARegularFileIsReplaced) {

@@ -57,13 +57,16 @@ void PutField(std::string& bytes, std::size_t offset, int64_t position) {
 class WordFile {
 public:
     explicit WordFile(const fs::path& path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without blocking: a pipe in the file's place would wait for ever at the open.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         struct stat st {};
         if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
             ::close(fd_);
             fd_ = -1;
         }
         size_ = fd_ >= 0 ? int64_t(st.st_size) : 0;
+        if (fd_ >= 0)
+            stamp_ = platform::StampOf(fd_);
     }
     ~WordFile() {
         if (fd_ >= 0)
@@ -74,6 +77,7 @@ public:
 
     bool ok() const { return fd_ >= 0; }
     int64_t size() const { return size_; }
+    const std::optional<platform::FileStamp>& stamp() const { return stamp_; }
 
     // All `n` bytes at file offset `offset`, or false: a short read is a failure.
     bool readAt(int64_t offset, char* buffer, std::size_t n) const {
@@ -95,6 +99,7 @@ public:
 private:
     int fd_ = -1;
     int64_t size_ = 0;
+    std::optional<platform::FileStamp> stamp_;
 };
 
 std::optional<QString> ReadOne(const WordFile& file, const SectionTable& table, int length,
@@ -111,25 +116,53 @@ std::optional<QString> ReadOne(const WordFile& file, const SectionTable& table, 
     return platform::FromCp1252(std::string_view(buffer, std::size_t(length)));
 }
 
-} // namespace
-
-bool LoadSectionTableFromFile(const fs::path& file, SectionTable& table) {
+// The directory of an open file into `table`, with the file's stamp. Bytes missing from a
+// short file count as zero bytes.
+bool LoadTable(const WordFile& words, SectionTable& table) {
     table.clear();
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec))
+    std::string directory(kDirectoryEnd, '\0');
+    const std::size_t have = std::size_t(std::min<int64_t>(words.size(), kDirectoryEnd));
+    if (!words.ok() || !words.readAt(0, directory.data(), have))
         return false;
-    auto bytes = platform::ReadFilePrefix(file, kDirectoryEnd);
-    if (!bytes)
-        return false;
-    bytes->resize(kDirectoryEnd, '\0');
-    const std::string_view directory = *bytes;
     for (int length = kFirstLength; length <= kLastLength; ++length) {
-        const int64_t start = FieldValue(directory.substr(StartField(length), kFieldWidth));
-        const int64_t end = FieldValue(directory.substr(EndField(length), kFieldWidth));
+        const int64_t start =
+            FieldValue(std::string_view(directory).substr(StartField(length), kFieldWidth));
+        const int64_t end =
+            FieldValue(std::string_view(directory).substr(EndField(length), kFieldWidth));
         // An end before the start means no words, not a negative number of them.
         table[length] = {int32_t(start), int32_t(std::max<int64_t>(0, (end - start) / length))};
     }
+    table.setSource(words.stamp());
     return true;
+}
+
+// Every word of one length that the file holds whole, with one read.
+std::vector<QString> SectionOf(const WordFile& words, const SectionTable& table, int length) {
+    if (!SectionTable::HasLength(length))
+        return {};
+    const Section s = table[length];
+    if (s.start < 1 || s.count < 1)
+        return {};
+    const int64_t offset = int64_t(s.start) - 1;
+    if (!words.ok() || offset >= words.size())
+        return {};
+    // What the file holds whole, so that a lying directory allocates nothing beyond it.
+    const int64_t n = std::min<int64_t>(s.count, (words.size() - offset) / length);
+    std::string bytes(std::size_t(n * length), '\0');
+    if (!words.readAt(offset, bytes.data(), bytes.size()))
+        return {};
+    const QString text = platform::FromCp1252(bytes);
+    std::vector<QString> result;
+    result.reserve(std::size_t(n));
+    for (int64_t i = 0; i < n; ++i)
+        result.push_back(text.mid(qsizetype(i * length), length));
+    return result;
+}
+
+} // namespace
+
+bool LoadSectionTableFromFile(const fs::path& file, SectionTable& table) {
+    return LoadTable(WordFile(file), table);
 }
 
 bool LoadSectionTable(const fs::path& folder, SectionTable& table) {
@@ -157,26 +190,7 @@ std::optional<QString> ReadWord(const fs::path& folder, const SectionTable& tabl
 
 std::vector<QString> ReadSectionFromFile(const fs::path& file, const SectionTable& table,
                                          int length) {
-    if (!SectionTable::HasLength(length))
-        return {};
-    const Section s = table[length];
-    if (s.start < 1 || s.count < 1)
-        return {};
-    const WordFile words(file);
-    const int64_t offset = int64_t(s.start) - 1;
-    if (!words.ok() || offset >= words.size())
-        return {};
-    // What the file holds whole, so that a lying directory allocates nothing beyond it.
-    const int64_t n = std::min<int64_t>(s.count, (words.size() - offset) / length);
-    std::string bytes(std::size_t(n * length), '\0');
-    if (!words.readAt(offset, bytes.data(), bytes.size()))
-        return {};
-    const QString text = platform::FromCp1252(bytes);
-    std::vector<QString> result;
-    result.reserve(std::size_t(n));
-    for (int64_t i = 0; i < n; ++i)
-        result.push_back(text.mid(qsizetype(i * length), length));
-    return result;
+    return SectionOf(WordFile(file), table, length);
 }
 
 std::vector<QString> ReadSection(const fs::path& folder, const SectionTable& table, int length) {
@@ -186,7 +200,7 @@ std::vector<QString> ReadSection(const fs::path& folder, const SectionTable& tab
     return ReadSectionFromFile(*file, table, length);
 }
 
-std::optional<QString> ReadRandomWord(const fs::path& folder, const SectionTable& table, int length,
+std::optional<QString> ReadRandomWord(const fs::path& folder, SectionTable& table, int length,
                                       platform::Random& random, platform::Dialogs& dialogs) {
     const auto file = platform::FindFileNoCase(folder, kDictionaryFile);
     if (!file) {
@@ -194,9 +208,15 @@ std::optional<QString> ReadRandomWord(const fs::path& folder, const SectionTable
             QStringLiteral("Errore 0002: Non trovato file di vocabolario aLESSICO.DAT"));
         return std::nullopt;
     }
+    // Without the lock too, when a writer keeps it: the open file stays whole whatever happens.
+    platform::FileLock lock;
+    platform::FileLock::Take(*file, platform::FileLock::Kind::Shared, kReaderLockWait, lock);
     const WordFile words(*file);
     if (!words.ok())
         return std::nullopt;
+    // Another program may have rewritten the file since the table was read.
+    if (table.source() != words.stamp())
+        LoadTable(words, table);
     random.reseed();
     if (!SectionTable::HasLength(length))
         return std::nullopt;
@@ -261,39 +281,260 @@ std::string FormatDictionary(const WordLists& lists, WriteProgress* progress) {
     return bytes;
 }
 
-WriteResult WriteDictionaryFile(const fs::path& file, const fs::path& temporary,
-                                const WordLists& lists, WriteProgress& progress,
-                                SectionTable& table, platform::Dialogs& dialogs) {
-    const std::string bytes = FormatDictionary(lists, &progress);
-    if (bytes.empty()) {
-        dialogs.message(QStringLiteral(
-            "Il dizionario non è stato riscritto: le parole sono troppe per il file di "
-            "vocabolario ALESSICO.DAT, che è rimasto com'era."));
-        return WriteResult::Failed;
+namespace {
+
+QString Shown(const fs::path& file) {
+    return QString::fromStdString(file.string());
+}
+
+DictionaryState StateAt(const fs::path& file) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (!fs::exists(status))
+        return DictionaryState::Missing; // a link that leads nowhere too: writing makes its file
+    if (fs::is_directory(status))
+        return DictionaryState::Folder;
+    if (!fs::is_regular_file(status))
+        return DictionaryState::NotAFile;
+    return DictionaryState::Ok;
+}
+
+// Everything of an open file; `contents.state` says what it turned out to be.
+void ReadContents(const WordFile& words, DictionaryContents& contents) {
+    contents = {};
+    if (!words.ok()) {
+        contents.state = DictionaryState::Unreadable;
+        return;
     }
+    std::string head(kDirectoryEnd, '\0');
+    const std::size_t have = std::size_t(std::min<int64_t>(words.size(), kDirectoryEnd));
+    if (!words.readAt(0, head.data(), have)) {
+        contents.state = DictionaryState::Unreadable;
+        return;
+    }
+    if (!LooksLikeDictionary(std::string_view(head).substr(0, have), words.size())) {
+        contents.state = DictionaryState::NotADictionary;
+        return;
+    }
+    LoadTable(words, contents.table);
+    for (int length = kFirstListLength; length <= kLastListLength; ++length) {
+        QStringList& list = ListOf(contents.lists, length);
+        std::vector<QString> section = SectionOf(words, contents.table, length);
+        list.reserve(qsizetype(section.size()));
+        for (QString& word : section)
+            list.push_back(std::move(word));
+    }
+    for (int length = kLastListLength + 1; length <= kLastLength; ++length) {
+        const Section s = contents.table[length];
+        if (s.start >= 1 && s.start - 1 < words.size())
+            contents.longerWords +=
+                std::min<int64_t>(s.count, (words.size() - (s.start - 1)) / length);
+    }
+    contents.state = DictionaryState::Ok;
+}
+
+// Whether `path` lies in `folder` or below it; both already free of links.
+bool IsWithin(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (f->empty()) // a trailing separator
+            continue;
+        if (p == path.end() || *p != *f)
+            return false;
+    }
+    return true;
+}
+
+// The whole of a file, when it can be read; for checking what landed on the disk.
+std::optional<std::string> ReadBack(const WordFile& words) {
+    if (!words.ok())
+        return std::nullopt;
+    std::string bytes(std::size_t(words.size()), '\0');
+    if (!words.readAt(0, bytes.data(), bytes.size()))
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+bool LooksLikeDictionary(std::string_view firstBytes, int64_t size) {
+    // A dictionary cut short still is one, with a broken directory.
+    return size >= int64_t(kTitle.size()) && firstBytes.substr(0, kTitle.size()) == kTitle;
+}
+
+DictionaryContents ReadDictionaryFile(const fs::path& file) {
+    DictionaryContents contents;
+    contents.state = StateAt(file);
+    if (contents.state != DictionaryState::Ok)
+        return contents;
+    platform::FileLock lock;
+    platform::FileLock::Take(file, platform::FileLock::Kind::Shared, kReaderLockWait, lock);
+    ReadContents(WordFile(file), contents);
+    return contents;
+}
+
+UpdateResult UpdateDictionaryFile(const fs::path& file, const ChangeWords& change,
+                                  WriteProgress& progress, SectionTable& table,
+                                  platform::Dialogs& dialogs, const UpdateOptions& options) {
+    UpdateResult r;
+    const QString name = Shown(file);
+    auto refuse = [&](const QString& text) {
+        dialogs.message(text);
+        r.result = WriteResult::Failed;
+        return r;
+    };
+    if (file.empty())
+        return refuse(QStringLiteral("Il nome del file di vocabolario non è valido: non è stato "
+                                     "scritto nulla."));
+    std::error_code ec;
+    fs::path real = file;
+    if (fs::is_symlink(file, ec)) {
+        // The user's own links are followed, but only within the program's folder.
+        real = fs::weakly_canonical(file, ec);
+        std::error_code rootError;
+        const fs::path root = fs::weakly_canonical(
+            options.within.empty() ? fs::absolute(file, rootError).parent_path() : options.within,
+            rootError);
+        if (ec || rootError || !IsWithin(real, root))
+            return refuse(QStringLiteral("Il file di vocabolario %1 è un collegamento a %2, fuori "
+                                         "dalla cartella %3: non viene modificato.")
+                              .arg(name, Shown(real), Shown(root)));
+    }
+    const auto notAFile = [&](DictionaryState state) {
+        return refuse(state == DictionaryState::Folder
+                          ? QStringLiteral("%1 è una cartella, non un file di vocabolario: non è "
+                                           "stato scritto nulla.")
+                                .arg(name)
+                          : QStringLiteral("%1 non è un file normale: il dizionario non è stato "
+                                           "scritto.")
+                                .arg(name));
+    };
+    if (const DictionaryState state = StateAt(real);
+        state == DictionaryState::Folder || state == DictionaryState::NotAFile)
+        return notAFile(state);
+    struct stat st {};
+    // Renaming over a file needs only the folder's permission: a file its owner protected is
+    // left alone, whoever runs the program.
+    if (::stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+        return refuse(QStringLiteral("Il file di vocabolario %1 è di sola lettura: non viene "
+                                     "modificato.")
+                          .arg(name));
+
+    platform::FileLock lock;
     std::string error;
-    if (!platform::ReplaceFileSafely(file, bytes, &error, temporary)) {
-        dialogs.message(
-            QStringLiteral("Non è stato possibile riscrivere il dizionario (%1): il file di "
-                           "vocabolario ALESSICO.DAT è rimasto com'era.")
-                .arg(QString::fromStdString(error)));
-        return WriteResult::Failed;
+    switch (platform::FileLock::Take(real, platform::FileLock::Kind::Exclusive, options.lockWait,
+                                     lock, &error)) {
+    case platform::FileLock::Outcome::Locked:
+        break;
+    case platform::FileLock::Outcome::Busy:
+        return refuse(QStringLiteral("Il file di vocabolario %1 è in uso da un altro programma "
+                                     "che lo sta scrivendo: non è stato modificato. Riprovare "
+                                     "tra poco.")
+                          .arg(name));
+    case platform::FileLock::Outcome::Failed:
+        return refuse(QStringLiteral("Non è stato possibile riservare il file di vocabolario %1 "
+                                     "(%2): non è stato modificato.")
+                          .arg(name, QString::fromStdString(error)));
     }
-    progress.written();
-    if (!LoadSectionTableFromFile(file, table)) {
+
+    // The file as it is now, under the lock: what another program wrote meanwhile is kept.
+    DictionaryContents now;
+    now.state = StateAt(real);
+    if (now.state == DictionaryState::Folder || now.state == DictionaryState::NotAFile)
+        return notAFile(now.state);
+    const bool existed = now.state == DictionaryState::Ok;
+    if (existed) {
+        ReadContents(WordFile(real), now);
+        if (now.state == DictionaryState::Unreadable)
+            return refuse(QStringLiteral("Il file di vocabolario %1 non si può leggere: non è "
+                                         "stato modificato.")
+                              .arg(name));
+        if (now.state == DictionaryState::NotADictionary)
+            return refuse(QStringLiteral("Il file %1 non è un dizionario di Quirlano (non comincia "
+                                         "come un file di vocabolario): non viene sostituito.")
+                              .arg(name));
+        const std::vector<std::string> problems = CheckDictionaryFile(real);
+        if (!problems.empty()) {
+            QString list;
+            for (const std::string& problem : problems)
+                list += QStringLiteral("\n- ") + QString::fromStdString(problem);
+            return refuse(QStringLiteral("L'indice del file di vocabolario %1 non va d'accordo "
+                                         "con il file: riscriverlo perderebbe le parole che non "
+                                         "vi si trovano più, perciò non è stato modificato. "
+                                         "'alessico check' trova %2:%3")
+                              .arg(name)
+                              .arg(problems.size() == 1
+                                       ? QStringLiteral("un problema")
+                                       : QStringLiteral("%1 problemi").arg(problems.size()))
+                              .arg(list));
+        }
+    }
+    r.changedMeanwhile = options.expected && (!existed || now.table.source() != options.expected);
+
+    WordLists words = existed ? now.lists : WordLists{};
+    if (!change(words, existed)) {
+        if (existed)
+            table = now.table;
+        r.lists = std::move(words);
+        r.result = WriteResult::Unchanged;
+        return r;
+    }
+    const std::string bytes = FormatDictionary(words, &progress);
+    if (bytes.empty())
+        return refuse(
+            QStringLiteral(
+                "Il dizionario non è stato riscritto: le parole sono troppe per il file di "
+                "vocabolario %1, che è rimasto com'era.")
+                .arg(name));
+    // A new file with a name of its own: never another writer's.
+    if (!platform::ReplaceFileSafely(real, bytes, &error))
+        return refuse(QStringLiteral("Non è stato possibile riscrivere il dizionario (%1): il file "
+                                     "di vocabolario %2 è rimasto com'era.")
+                          .arg(QString::fromStdString(error), name));
+    const WordFile landed(real);
+    if (!landed.ok()) {
         dialogs.message(
             QStringLiteral("Errore fatale! non trovato file di vocabolario: ALESSICO.DAT"));
-        return WriteResult::Fatal;
+        r.result = WriteResult::Fatal;
+        return r;
     }
-    return WriteResult::Written;
+    if (ReadBack(landed) != bytes)
+        return refuse(QStringLiteral("Il file di vocabolario %1 non contiene ciò che vi è stato "
+                                     "scritto: il disco non l'ha registrato correttamente.")
+                          .arg(name));
+    LoadTable(landed, table);
+    progress.written();
+    r.longerWords = now.longerWords;
+    r.lists = std::move(words);
+    r.result = WriteResult::Written;
+    return r;
+}
+
+namespace {
+
+WriteResult ReplaceWith(const fs::path& file, const WordLists& lists, WriteProgress& progress,
+                        SectionTable& table, platform::Dialogs& dialogs,
+                        const UpdateOptions& options) {
+    const auto replace = [&](WordLists& words, bool) {
+        words = lists;
+        return true;
+    };
+    return UpdateDictionaryFile(file, replace, progress, table, dialogs, options).result;
+}
+
+} // namespace
+
+WriteResult WriteDictionaryFile(const fs::path& file, const WordLists& lists,
+                                WriteProgress& progress, SectionTable& table,
+                                platform::Dialogs& dialogs) {
+    return ReplaceWith(file, lists, progress, table, dialogs, {});
 }
 
 WriteResult WriteDictionary(const fs::path& folder, const WordLists& lists, WriteProgress& progress,
                             SectionTable& table, platform::Dialogs& dialogs) {
-    // One file whatever the case of its name, and the temporary one likewise.
-    return WriteDictionaryFile(platform::PathForWriting(folder, kDictionaryFile),
-                               platform::PathForWriting(folder, kNewDictionaryFile), lists,
-                               progress, table, dialogs);
+    // One file whatever the case of its name.
+    return ReplaceWith(platform::PathForWriting(folder, kDictionaryFile), lists, progress, table,
+                       dialogs, {folder, std::nullopt, kWriterLockWait});
 }
 
 namespace {

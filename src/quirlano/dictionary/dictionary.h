@@ -4,14 +4,17 @@
 // directory of start and end positions near the start of the file.
 
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/random.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +23,6 @@
 namespace quirlano {
 
 inline constexpr std::string_view kDictionaryFile = "ALESSICO.DAT";
-inline constexpr std::string_view kNewDictionaryFile = "ALESSICO.new";
 inline constexpr int kFirstLength = 3, kLastLength = 15;         // the directory
 inline constexpr int kFirstListLength = 3, kLastListLength = 10; // what a rewrite writes
 
@@ -50,13 +52,28 @@ public:
     Section& operator[](int length) { return sections_.at(Index(length)); }
     const Section& operator[](int length) const { return sections_.at(Index(length)); }
     static bool HasLength(int length) { return length >= kFirstLength && length <= kLastLength; }
-    void clear() { sections_ = {}; }
+    void clear() {
+        sections_ = {};
+        source_.reset();
+    }
     bool operator==(const SectionTable&) const = default;
+
+    // The file the table was read from, as it was then; nothing when none was read. A table
+    // whose file no longer has this stamp describes another file, and is read again before use.
+    const std::optional<platform::FileStamp>& source() const { return source_; }
+    void setSource(std::optional<platform::FileStamp> stamp) { source_ = stamp; }
 
 private:
     static std::size_t Index(int length) { return std::size_t(length - kFirstLength); }
     std::array<Section, kLastLength - kFirstLength + 1> sections_{};
+    std::optional<platform::FileStamp> source_;
 };
+
+// How long a reader waits for a writer of another program before it reads without the lock
+// (a rewrite replaces the file whole, so an open file never changes under the reader), and
+// how long a writer waits before it gives up.
+inline constexpr std::chrono::milliseconds kReaderLockWait{2000};
+inline constexpr std::chrono::milliseconds kWriterLockWait{5000};
 
 // Reads the directory of folder's ALESSICO.DAT (any case) into table. False when it cannot be
 // read; the table is then all zero. Bytes missing from a short file count as zero bytes.
@@ -79,11 +96,12 @@ std::vector<QString> ReadSectionFromFile(const std::filesystem::path& file,
                                          const SectionTable& table, int length);
 
 // Missing file: the message "Errore 0002: Non trovato file di vocabolario aLESSICO.DAT" via
-// dialogs, nothing returned. Otherwise reseeds `random`, draws k = floor(r * count + 1) (a draw
-// above 32767 fails), reads that word; any failure quietly returns nothing.
-std::optional<QString> ReadRandomWord(const std::filesystem::path& folder,
-                                      const SectionTable& table, int length,
-                                      platform::Random& random, platform::Dialogs& dialogs);
+// dialogs, nothing returned. Otherwise reads `table` again when the file is no longer the one
+// it was read from, reseeds `random`, draws k = floor(r * count + 1) (a draw above 32767
+// fails), reads that word; any failure quietly returns nothing.
+std::optional<QString> ReadRandomWord(const std::filesystem::path& folder, SectionTable& table,
+                                      int length, platform::Random& random,
+                                      platform::Dialogs& dialogs);
 
 using WordLists = std::array<QStringList, 8>; // lengths 3..10, in list order
 
@@ -116,20 +134,75 @@ std::string_view HeaderText();
 // words would reach position 10,000,000, which the directory's fields cannot hold.
 std::string FormatDictionary(const WordLists& lists, WriteProgress* progress = nullptr);
 
-enum class WriteResult {
-    Written,
-    Failed, // old file kept, message shown
-    Fatal,  // no dictionary after the rename: message shown, the program must end
+// What stands where a dictionary file should be.
+enum class DictionaryState {
+    Ok,
+    Missing,
+    Folder,         // a folder of that name
+    NotAFile,       // a device, a pipe, a socket, a link that leads nowhere readable
+    Unreadable,     // a file that cannot be opened or read
+    NotADictionary, // a file that does not open with a dictionary's header and directory
 };
 
-// Writes ALESSICO.new, flushes it, renames it over ALESSICO.DAT, reloads `table`.
+// A dictionary file as it was at one moment: everything read from one open file.
+struct DictionaryContents {
+    DictionaryState state = DictionaryState::Missing;
+    SectionTable table;      // with its source
+    WordLists lists;         // the words of 3 to 10 letters, in file order
+    int64_t longerWords = 0; // words of 11 to 15 letters, which a rewrite does not keep
+};
+
+// Reads the whole of a dictionary file, under its shared lock when that can be had.
+DictionaryContents ReadDictionaryFile(const std::filesystem::path& file);
+
+// Whether these bytes, the first of a file of `size` bytes, open a dictionary: its title.
+bool LooksLikeDictionary(std::string_view firstBytes, int64_t size);
+
+enum class WriteResult {
+    Written,
+    Unchanged, // there was nothing to write
+    Failed,    // old file kept, message shown
+    Fatal,     // no dictionary after the rename: message shown, the program must end
+};
+
+struct UpdateOptions {
+    // A link may lead only to a file below this folder; empty: the file's own folder.
+    std::filesystem::path within;
+    // The file as the caller last read it, to tell whether another program changed it since.
+    std::optional<platform::FileStamp> expected;
+    std::chrono::milliseconds lockWait = kWriterLockWait;
+};
+
+struct UpdateResult {
+    WriteResult result = WriteResult::Failed;
+    bool changedMeanwhile = false; // the file was no longer as `expected` says
+    WordLists lists;               // what the file now holds (Written, Unchanged)
+    int64_t longerWords = 0;       // words of 11 to 15 letters that the rewrite did not keep
+};
+
+// Turns the words of the file as it is now (empty lists for a file not yet there: `existed`
+// false) into the words to write; false writes nothing.
+using ChangeWords = std::function<bool(WordLists& words, bool existed)>;
+
+// The one way the dictionary is written. Under the file's exclusive lock, taken for the whole
+// read-change-write: reads the file as it is now, lets `change` edit its words, writes them to
+// a new file of its own beside it, flushes it and renames it over the old one, checks what
+// landed and reloads `table`. Follows a link that stays within `options.within`. Refuses, with
+// a message naming the file and keeping it as it is: a link leading out of that folder, a
+// folder or another object that is not a regular file, a file its owner made read-only, a
+// lock that another program keeps past `options.lockWait`, a file that is not a dictionary, a
+// directory that does not agree with the file (a rewrite would lose the words it no longer
+// finds). A file is created only where none is.
+UpdateResult UpdateDictionaryFile(const std::filesystem::path& file, const ChangeWords& change,
+                                  WriteProgress& progress, SectionTable& table,
+                                  platform::Dialogs& dialogs, const UpdateOptions& options = {});
+
+// Replaces folder's ALESSICO.DAT (any case), or the file, with exactly `lists`, through
+// UpdateDictionaryFile.
 WriteResult WriteDictionary(const std::filesystem::path& folder, const WordLists& lists,
                             WriteProgress& progress, SectionTable& table,
                             platform::Dialogs& dialogs);
-// The same for any file; `temporary` as for platform::ReplaceFileSafely (empty: a name of its
-// own in the file's folder).
-WriteResult WriteDictionaryFile(const std::filesystem::path& file,
-                                const std::filesystem::path& temporary, const WordLists& lists,
+WriteResult WriteDictionaryFile(const std::filesystem::path& file, const WordLists& lists,
                                 WriteProgress& progress, SectionTable& table,
                                 platform::Dialogs& dialogs);
 

@@ -3,7 +3,9 @@
 #include "platform/cp1252.h"
 #include "platform/files.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 
@@ -69,18 +71,54 @@ void WordManager::clear() {
     total_ = 0;
 }
 
+QString UnusableMessage(const std::filesystem::path& file, DictionaryState state) {
+    const QString name = QString::fromStdString(file.string());
+    switch (state) {
+    case DictionaryState::Folder:
+        return QStringLiteral("%1 è una cartella, non un file di vocabolario.").arg(name);
+    case DictionaryState::NotAFile:
+        return QStringLiteral("%1 non è un file normale: non si può leggere come file di "
+                              "vocabolario.")
+            .arg(name);
+    case DictionaryState::Unreadable:
+        return QStringLiteral("Il file di vocabolario %1 non si può leggere.").arg(name);
+    case DictionaryState::NotADictionary:
+        return QStringLiteral("Il file %1 non è un dizionario di Quirlano (non comincia come un "
+                              "file di vocabolario).")
+            .arg(name);
+    case DictionaryState::Ok:
+    case DictionaryState::Missing:
+        break;
+    }
+    return kNoDictionaryToRead;
+}
+
+void WordManager::Recount() {
+    total_ = 0;
+    for (const QStringList& list : lists_)
+        total_ += int(list.size());
+}
+
 WordManager::ReadEnd WordManager::ReadAllWords(const std::filesystem::path& folder,
-                                               const SectionTable& table, const ReadHooks& hooks) {
+                                               SectionTable& table, const ReadHooks& hooks) {
     clear();
-    const auto file = platform::FindFileNoCase(folder, kDictionaryFile);
+    read_ = {};
+    readFrom_.reset();
+    unusable_.clear();
+    // The whole file at once, under its lock, so that the lists are one moment of it; the
+    // hooks are called where a word-by-word reading would.
+    const std::filesystem::path file = platform::PathForWriting(folder, kDictionaryFile);
+    DictionaryContents contents = ReadDictionaryFile(file);
+    if (contents.state == DictionaryState::Ok) {
+        table = contents.table;
+        readFrom_ = contents.table.source();
+    } else if (contents.state != DictionaryState::Missing) {
+        unusable_ = UnusableMessage(file, contents.state);
+    }
     for (int length = kFirstListLength; length <= kLastListLength; ++length) {
         if (hooks.sectionBegins && !hooks.sectionBegins(length))
             return ReadEnd::Stopped;
-        // One read per section; the hooks are called where a word-by-word reading would.
-        std::vector<QString> words;
-        if (file)
-            words = ReadSectionFromFile(*file, table, length);
-        // ReadSection holds a section to what the file holds, so this fits.
+        QStringList& words = ListOf(contents.lists, length);
         const int count = int(words.size());
         for (int k = 1; k <= count; ++k) {
             if (k % kYieldEvery == 0 && hooks.yield && !hooks.yield(length, k))
@@ -89,15 +127,62 @@ WordManager::ReadEnd WordManager::ReadAllWords(const std::filesystem::path& fold
                 hooks.progress(length, k, count);
         }
         QStringList& list = ListOf(lists_, length);
-        list.reserve(count);
-        for (QString& word : words)
-            list.push_back(std::move(word));
+        list = std::move(words);
         std::sort(list.begin(), list.end());
+        ListOf(read_, length) = list;
         total_ += count;
         if (hooks.sectionDone)
             hooks.sectionDone(length, count);
     }
-    return file ? ReadEnd::Complete : ReadEnd::NoFile;
+    if (contents.state == DictionaryState::Missing)
+        return ReadEnd::NoFile;
+    return unusable_.isEmpty() ? ReadEnd::Complete : ReadEnd::Unusable;
+}
+
+WordManager::Rebuilt WordManager::RebuildDictionary(const std::filesystem::path& folder,
+                                                    WriteProgress& progress, SectionTable& table,
+                                                    platform::Dialogs& dialogs) {
+    // What was done here, as counts per word: a word read twice and deleted once stays once.
+    const auto apply = [this](WordLists& words, bool) {
+        for (int length = kFirstListLength; length <= kLastListLength; ++length) {
+            QHash<QString, int> change; // + added here, - deleted here
+            for (const QString& word : ListOf(lists_, length))
+                ++change[word];
+            for (const QString& word : ListOf(read_, length))
+                --change[word];
+            QStringList& now = ListOf(words, length);
+            QStringList kept;
+            kept.reserve(now.size());
+            for (const QString& word : now) {
+                int& n = change[word];
+                if (n < 0)
+                    ++n; // deleted here
+                else
+                    kept.push_back(word);
+            }
+            const QSet<QString> there(kept.begin(), kept.end());
+            for (auto it = change.cbegin(); it != change.cend(); ++it) {
+                // Added here, unless another program put it there meanwhile.
+                for (int i = 0; i < it.value() && !there.contains(it.key()); ++i)
+                    kept.push_back(it.key());
+            }
+            std::sort(kept.begin(), kept.end());
+            now = std::move(kept);
+        }
+        return true;
+    };
+    UpdateOptions options;
+    options.within = folder;
+    options.expected = readFrom_;
+    UpdateResult r = UpdateDictionaryFile(platform::PathForWriting(folder, kDictionaryFile), apply,
+                                          progress, table, dialogs, options);
+    if (r.result == WriteResult::Written) {
+        lists_ = std::move(r.lists);
+        read_ = lists_;
+        readFrom_ = table.source();
+        Recount();
+    }
+    return {r.result, r.changedMeanwhile};
 }
 
 QString WordManager::ShownAfterReading(int length) const {

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace quirlano {
 
@@ -34,6 +35,13 @@ inline const QString kRebuildQuestion = QStringLiteral(
 inline const QString kRebuildCancelled = QStringLiteral("Operazione annulata.");
 inline const QString kNoDictionaryToRead =
     QStringLiteral("Errore 0002: Non trovato file di vocabolario aLESSICO.DAT");
+// After a rewrite that found the file changed by another program since it was read.
+inline const QString kChangedMeanwhile = QStringLiteral(
+    "Il dizionario era stato cambiato da un altro programma dopo la lettura: le sue parole sono "
+    "state tenute, insieme alle parole aggiunte ed eliminate qui.");
+
+// Why the file in the dictionary's place cannot be read as one.
+QString UnusableMessage(const std::filesystem::path& file, DictionaryState state);
 
 QString AlreadyThereMessage(const QString& word);
 QString AddedMessage(const QString& word);
@@ -97,14 +105,31 @@ public:
         // After each length, once its words are in its list.
         std::function<void(int length, int count)> sectionDone;
     };
-    enum class ReadEnd { Complete, Stopped, NoFile };
+    enum class ReadEnd {
+        Complete,
+        Stopped,
+        NoFile,
+        Unusable, // something else in the file's place: unusableMessage() says what
+    };
 
-    // Empties the lists, then reads every word of 3 to 10 letters of folder's ALESSICO.DAT
-    // through `table`. A section the file holds only in part gives the words it holds whole.
+    // Empties the lists, then reads every word of 3 to 10 letters of folder's ALESSICO.DAT as
+    // it is now, into the lists and `table` (the program's section table, which then describes
+    // the file as read). A section the file holds only in part gives the words it holds whole.
     // When a hook stops it, the lengths read whole stay in their lists; nothing of this object
     // is touched after the stopping hook returns, so the owner may be gone by then.
-    ReadEnd ReadAllWords(const std::filesystem::path& folder, const SectionTable& table,
+    ReadEnd ReadAllWords(const std::filesystem::path& folder, SectionTable& table,
                          const ReadHooks& hooks);
+    const QString& unusableMessage() const { return unusable_; }
+
+    struct Rebuilt {
+        WriteResult result = WriteResult::Failed;
+        bool changedMeanwhile = false; // another program had changed the file since the reading
+    };
+    // Rewrites the dictionary file: the additions and deletions made here since the reading,
+    // applied to the file as it is now, so that words another program put there meanwhile are
+    // kept. Written: the lists are what the file now holds. Otherwise they stay as they were.
+    Rebuilt RebuildDictionary(const std::filesystem::path& folder, WriteProgress& progress,
+                              SectionTable& table, platform::Dialogs& dialogs);
 
     const WordLists& lists() const { return lists_; }
     const QStringList& list(int length) const { return ListOf(lists_, length); }
@@ -121,7 +146,12 @@ public:
     bool DeleteWord(int length, int index);
 
 private:
+    void Recount();
+
     WordLists lists_;
+    WordLists read_; // the lists as the file gave them, to tell what was changed here
+    std::optional<platform::FileStamp> readFrom_;
+    QString unusable_;
     int total_ = 0;
 };
 

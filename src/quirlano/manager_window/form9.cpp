@@ -383,6 +383,8 @@ void Form9::ReadAllWords() {
     Label3->setText(kReadDone);
     if (end == WordManager::ReadEnd::NoFile)
         dialogs_.message(kNoDictionaryToRead);
+    else if (end == WordManager::ReadEnd::Unusable)
+        dialogs_.message(words_.unusableMessage());
 }
 
 void Form9::OpenTypingBox() {
@@ -482,19 +484,35 @@ void Form9::RebuildDictionary() {
     writing_ = true;
     SetWriting(true);
     Rewrite progress(*this);
-    const WriteResult result =
-        WriteDictionary(folder_, words_.lists(), progress, sections_, dialogs_);
+    const WordManager::Rebuilt rebuilt =
+        words_.RebuildDictionary(folder_, progress, sections_, dialogs_);
     if (!self)
         return;
     writing_ = false;
     SetWriting(false);
     Picture1->clearBar();
-    // The lists stay as they are, whatever became of the file.
+    if (rebuilt.changedMeanwhile && rebuilt.result == WriteResult::Written) {
+        // The lists now hold what another program added too.
+        for (int row = 0; row < kRows; ++row) {
+            const int length = row + kFirstListLength;
+            QComboBox* combo = Combo1[std::size_t(row)];
+            const QString shown = combo->currentText();
+            Fill(row, words_.list(length), {});
+            filling_ = true;
+            combo->setCurrentIndex(int(words_.list(length).indexOf(shown)));
+            filling_ = false;
+        }
+        ShowTotal();
+    }
     for (int length = kFirstListLength; length <= kLastListLength; ++length)
         Label2[std::size_t(length - kFirstListLength)]->setText(
             ChangedCountText(int(words_.list(length).size())));
-    switch (result) {
+    switch (rebuilt.result) {
     case WriteResult::Written:
+        if (rebuilt.changedMeanwhile)
+            dialogs_.message(kChangedMeanwhile);
+        return;
+    case WriteResult::Unchanged:
         return;
     case WriteResult::Failed:
         Label3->setText(kNotWritten);

@@ -1,5 +1,6 @@
 #include "quirlano/dictionary/dictionary.h"
 
+#include "fakes/file_bytes.h"
 #include "fakes/kill_harness.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_random.h"
@@ -9,9 +10,15 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace quirlano;
@@ -67,10 +74,13 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+    // The files of the folder, but for the lock file, which stays by design.
     std::vector<std::string> Files() {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(folder))
-            names.push_back(e.path().filename().string());
+            if (const std::string name = e.path().filename().string();
+                !(name.starts_with('.') && name.ends_with(".lock")))
+                names.push_back(name);
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -256,12 +266,14 @@ TEST_F(Dictionary, FileIsFoundWhateverTheCaseOfItsName) {
         EXPECT_EQ(ReadWord(folder, table, 5, 2), "GATTO");
         EXPECT_EQ(ReadSection(folder, table, 5), (std::vector<QString>{"PALLA", "GATTO"}));
 
-        // The rewrite replaces that very file and the temporary one is gone.
+        // The rewrite replaces that very file and leaves no file of its own.
         SectionTable reloaded;
         Recorder recorder;
         EXPECT_EQ(WriteDictionary(folder, Lists({{6, {"ALBERO"}}}), recorder, reloaded, dialogs),
                   WriteResult::Written);
-        EXPECT_EQ(Files(), std::vector<std::string>{name});
+        std::vector<std::string> expected{name, "aLESSICO.nEW"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Files(), expected);
         EXPECT_EQ(ReadWord(folder, reloaded, 6, 1), "ALBERO");
         EXPECT_TRUE(dialogs.messages.isEmpty());
     }
@@ -273,7 +285,7 @@ TEST_F(Dictionary, WordsOutsideTheFileOrTheSectionAreNeverHandedOn) {
         HandMade({{StartAt(5), Field(440)}, {EndAt(5), Field(455)}}, "PALLAGATTOCAS", 0);
     ASSERT_EQ(bytes.size(), 452u);
     Put("ALESSICO.DAT", bytes);
-    const SectionTable table = Load();
+    SectionTable table = Load();
     ASSERT_EQ(table[5], (Section{440, 3}));
     EXPECT_EQ(ReadWord(folder, table, 5, 1), "PALLA");
     EXPECT_EQ(ReadWord(folder, table, 5, 2), "GATTO");
@@ -303,7 +315,7 @@ TEST_F(Dictionary, AFileShorterThanItsDirectoryYieldsNoWord) {
     // Cut inside the entry of 5 letters: its end field is gone, and the words with it.
     const std::string whole = FormatDictionary(Lists({{3, {"UNO"}}, {5, {"PALLA"}}}));
     Put("ALESSICO.DAT", whole.substr(0, EndAt(5) + 3));
-    const SectionTable table = Load();
+    SectionTable table = Load();
     EXPECT_EQ(table[3], (Section{440, 1}));
     EXPECT_EQ(table[5].count, 0);
     EXPECT_EQ(ReadWord(folder, table, 3, 1), std::nullopt);
@@ -315,7 +327,7 @@ TEST_F(Dictionary, AFileShorterThanItsDirectoryYieldsNoWord) {
 
 TEST_F(Dictionary, RandomWordIsTheDrawnOneOfItsLength) {
     Put("ALESSICO.DAT", FormatDictionary(Lists({{5, {"PALLA", "GATTO", "ZUPPA"}}})));
-    const SectionTable table = Load();
+    SectionTable table = Load();
     const std::pair<double, const char*> draws[] = {
         {0.0, "PALLA"}, {0.34, "GATTO"}, {0.5, "GATTO"}, {0.67, "ZUPPA"}, {0.9999, "ZUPPA"}};
     for (const auto& [r, word] : draws) {
@@ -331,7 +343,7 @@ TEST_F(Dictionary, RandomWordFailsQuietly) {
     std::string words = Repeat("AAAAA", 32766) + "BBBBB" + "CCCCC" + Repeat("DDDDD", 7232);
     Put("ALESSICO.DAT",
         HandMade({{StartAt(5), Field(440)}, {EndAt(5), Field(440 + 5 * 40000)}}, words));
-    const SectionTable table = Load();
+    SectionTable table = Load();
     ASSERT_EQ(table[5].count, 40000);
 
     random.values = {32766.5 / 40000};
@@ -416,18 +428,22 @@ TEST_F(Dictionary, AFailedRewriteKeepsTheOldFileAndTable) {
     }
 }
 
-TEST_F(Dictionary, AnInterruptedRewriteLeavesTheOldFileWholeForTheNext) {
-    // What a crash before the rename leaves: the old file and part of the new one.
+// Another writer's new file, half written (an older program's fixed name, or a live writer's
+// own), is neither taken over nor removed: only the writer itself renames or removes it.
+TEST_F(Dictionary, ARewriteLeavesOtherWritersNewFilesAlone) {
     const std::string old = FormatDictionary(Lists({{5, {"PALLA"}}}));
     Put("ALESSICO.DAT", old);
+    const std::string live = ".ALESSICO.DAT." + std::to_string(::getppid()) + "-0.nuovo";
     Put("ALESSICO.new", old.substr(0, 300));
+    Put(live, old.substr(0, 300));
     SectionTable table = Load();
     EXPECT_EQ(ReadWord(folder, table, 5, 1), "PALLA");
 
     Recorder recorder;
     ASSERT_EQ(WriteDictionary(folder, Lists({{5, {"GATTO"}}}), recorder, table, dialogs),
               WriteResult::Written);
-    EXPECT_EQ(Files(), std::vector<std::string>{"ALESSICO.DAT"});
+    EXPECT_EQ(Files(), (std::vector<std::string>{live, "ALESSICO.DAT", "ALESSICO.new"}));
+    EXPECT_EQ(Get("ALESSICO.new"), old.substr(0, 300));
     EXPECT_EQ(ReadWord(folder, table, 5, 1), "GATTO");
 }
 
@@ -532,4 +548,193 @@ TEST_F(Dictionary, ARewriteKilledAnywhereLeavesAWholeDictionary) {
     EXPECT_EQ(WriteDictionary(folder, small, quiet, table, dialogs), WriteResult::Written);
     EXPECT_EQ(Get("ALESSICO.DAT"), a);
     EXPECT_EQ(Files(), std::vector<std::string>{"ALESSICO.DAT"});
+}
+
+// --- other programs beside this one ---
+
+// Another program rewrote the file after the table was read: with the old table the word game
+// would read across the new file's sections ("UNOGA").
+TEST_F(Dictionary, TheNextWordComesFromTheFileAsItIsNow) {
+    Put("ALESSICO.DAT", FormatDictionary(Lists({{5, {"PALLA"}}})));
+    SectionTable table = Load();
+    SectionTable theirs;
+    Recorder quiet;
+    ASSERT_EQ(WriteDictionaryFile(folder / "ALESSICO.DAT",
+                                  Lists({{3, {"UNO"}}, {5, {"GATTO", "ZUPPA"}}}), quiet, theirs,
+                                  dialogs),
+              WriteResult::Written);
+    random.values = {0.0};
+    EXPECT_EQ(ReadRandomWord(folder, table, 5, random, dialogs), "GATTO");
+    EXPECT_EQ(table, theirs);
+    random.values = {0.99};
+    EXPECT_EQ(ReadRandomWord(folder, table, 5, random, dialogs), "ZUPPA");
+
+    // Changed in place, same size and name: the modification time tells.
+    std::string bytes = Get("ALESSICO.DAT");
+    bytes.replace(bytes.find("GATTO"), 5, "TOPPA");
+    Put("ALESSICO.DAT", bytes);
+    fs::last_write_time(folder / "ALESSICO.DAT",
+                        fs::last_write_time(folder / "ALESSICO.DAT") + std::chrono::seconds(2));
+    random.values = {0.0};
+    EXPECT_EQ(ReadRandomWord(folder, table, 5, random, dialogs), "TOPPA");
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// Every writer keeps what it cannot safely replace as it is, and names it.
+TEST_F(Dictionary, WhatARewriteMustNotReplaceIsLeftAloneAndNamed) {
+    using namespace std::chrono_literals;
+    const std::string good = FormatDictionary(Lists({{3, {"UNO"}}, {5, {"PALLA", "GATTO"}}}));
+    QTemporaryDir elsewhere;
+    const fs::path outside = fs::path(elsewhere.path().toStdString()) / "ALESSICO.DAT";
+    const fs::path file = folder / "ALESSICO.DAT";
+    pid_t holder = -1;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* said;
+        fs::path kept; // the file whose bytes must not change
+    } cases[] = {
+        {"a text file", [&] { Put("ALESSICO.DAT", "caro diario,\r\noggi...\r\n"); },
+         "non è un dizionario", file},
+        {"a directory field damaged",
+         [&] {
+             std::string bytes = good;
+             bytes.replace(StartAt(5), 8, "   4x3 ");
+             Put("ALESSICO.DAT", bytes);
+         },
+         "5 lettere: il campo di inizio non è un numero", file},
+        {"a section moved off its place",
+         [&] {
+             std::string bytes = good;
+             bytes.replace(StartAt(5), 8, Field(444));
+             Put("ALESSICO.DAT", bytes);
+         },
+         "alessico check", file},
+        {"a read-only file",
+         [&] {
+             Put("ALESSICO.DAT", good);
+             fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+         },
+         "sola lettura", file},
+        {"a link out of the folder",
+         [&] {
+             std::ofstream(outside, std::ios::binary) << good;
+             fs::create_symlink(outside, file);
+         },
+         "fuori dalla cartella", outside},
+        {"a folder", [&] { fs::create_directory(file); }, "ALESSICO.DAT è una cartella", {}},
+        {"another program writing",
+         [&] {
+             Put("ALESSICO.DAT", good);
+             int ready[2];
+             ASSERT_EQ(::pipe(ready), 0);
+             holder = ::fork();
+             if (holder == 0) {
+                 platform::FileLock lock;
+                 platform::FileLock::Take(file, platform::FileLock::Kind::Exclusive, 0ms, lock);
+                 (void)!::write(ready[1], "x", 1);
+                 ::pause();
+                 ::_exit(0);
+             }
+             char c;
+             ASSERT_EQ(::read(ready[0], &c, 1), 1);
+             ::close(ready[0]);
+             ::close(ready[1]);
+         },
+         "in uso da un altro programma", file},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const std::string before = c.kept.empty() ? "" : fakes::ReadBytes(c.kept);
+        SectionTable table;
+        table[5] = {440, 7};
+        const SectionTable tableBefore = table;
+        dialogs.messages.clear();
+        Recorder recorder;
+        UpdateOptions options;
+        options.within = folder;
+        options.lockWait = 0ms;
+        const UpdateResult r = UpdateDictionaryFile(
+            file,
+            [](WordLists& words, bool) {
+                ListOf(words, 5) << "ZUPPA";
+                return true;
+            },
+            recorder, table, dialogs, options);
+        EXPECT_EQ(r.result, WriteResult::Failed);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].contains(QString::fromUtf8(c.said)))
+            << dialogs.messages[0].toStdString();
+        EXPECT_TRUE(dialogs.messages[0].contains(QString::fromStdString(file.string())));
+        if (!c.kept.empty()) {
+            EXPECT_EQ(fakes::ReadBytes(c.kept), before);
+        }
+        EXPECT_EQ(table, tableBefore);
+        if (holder > 0) {
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, 0);
+            holder = -1;
+        }
+        fs::remove_all(file);
+        fs::remove(outside);
+    }
+}
+
+TEST_F(Dictionary, ALinkWithinTheFolderIsFollowedAndKept) {
+    fs::create_directory(folder / "mio");
+    Put("mio/parole.dat", FormatDictionary(Lists({{5, {"PALLA"}}})));
+    fs::create_symlink("mio/parole.dat", folder / "ALESSICO.DAT");
+    SectionTable table;
+    Recorder recorder;
+    ASSERT_EQ(WriteDictionary(folder, Lists({{5, {"GATTO"}}}), recorder, table, dialogs),
+              WriteResult::Written);
+    EXPECT_TRUE(fs::is_symlink(folder / "ALESSICO.DAT"));
+    EXPECT_EQ(ReadWord(folder, table, 5, 1), "GATTO");
+    EXPECT_EQ(ReadSection(folder / "mio", table, 5), std::vector<QString>{});
+    EXPECT_EQ(ReadSectionFromFile(folder / "mio/parole.dat", table, 5),
+              std::vector<QString>{"GATTO"});
+}
+
+// The words of the file as it is when the lock is taken reach `change`; Unchanged writes
+// nothing; `expected` tells whether another program wrote meanwhile.
+TEST_F(Dictionary, AnUpdateStartsFromTheFileAsItIsNow) {
+    Put("ALESSICO.DAT", FormatDictionary(Lists({{5, {"PALLA"}}})));
+    SectionTable table = Load();
+    const auto readThen = table.source();
+    Recorder recorder;
+    SectionTable theirs;
+    ASSERT_EQ(WriteDictionary(folder, Lists({{5, {"PALLA", "GATTO"}}}), recorder, theirs, dialogs),
+              WriteResult::Written);
+
+    WordLists seen;
+    UpdateOptions options;
+    options.expected = readThen;
+    const std::string before = Get("ALESSICO.DAT");
+    UpdateResult r = UpdateDictionaryFile(
+        folder / "ALESSICO.DAT",
+        [&](WordLists& words, bool existed) {
+            EXPECT_TRUE(existed);
+            seen = words;
+            return false;
+        },
+        recorder, table, dialogs, options);
+    EXPECT_EQ(r.result, WriteResult::Unchanged);
+    EXPECT_TRUE(r.changedMeanwhile);
+    EXPECT_EQ(ListOf(seen, 5), (QStringList{"PALLA", "GATTO"}));
+    EXPECT_EQ(Get("ALESSICO.DAT"), before);
+    EXPECT_EQ(table, theirs);
+
+    options.expected = table.source();
+    r = UpdateDictionaryFile(
+        folder / "ALESSICO.DAT",
+        [&](WordLists& words, bool) {
+            ListOf(words, 5) << "ZUPPA";
+            return true;
+        },
+        recorder, table, dialogs, options);
+    EXPECT_EQ(r.result, WriteResult::Written);
+    EXPECT_FALSE(r.changedMeanwhile);
+    EXPECT_EQ(ReadSection(folder, table, 5), (std::vector<QString>{"PALLA", "GATTO", "ZUPPA"}));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }

@@ -1,6 +1,7 @@
 // The dictionary manager's lists and rules, on small dictionary files written for each test.
 #include "quirlano/manager/word_manager.h"
 
+#include "fakes/file_bytes.h"
 #include "fakes/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,9 @@ protected:
     SectionTable table;
     WordManager manager;
 
+    // A new file: a rewrite would not replace a damaged one.
     void Write(const WordLists& lists) {
+        fs::remove(folder / "ALESSICO.DAT");
         WriteProgress quiet;
         fakes::ScriptedDialogs dialogs;
         ASSERT_EQ(WriteDictionary(folder, lists, quiet, table, dialogs), WriteResult::Written);
@@ -341,3 +344,68 @@ TEST(ManagerKeys, OnlyLettersReachTheBoxInCapitals) {
 }
 
 } // namespace
+
+// Words another program adds while the manager is open survive its rewrite; what the adult
+// added and deleted here is applied to the file as it is then.
+TEST_F(ManagerTest, ARewriteKeepsWhatAnotherProgramWroteMeanwhile) {
+    WordLists lists;
+    ListOf(lists, 5) = {"PALLA", "GATTO", "MELAA"};
+    Write(lists);
+    Read();
+    ASSERT_EQ(manager.AddWord("zuppa").outcome, AddOutcome::Added);
+    ASSERT_TRUE(manager.DeleteWord(5, int(manager.list(5).indexOf("GATTO"))));
+
+    // Another program, as alessico import would.
+    SectionTable theirs;
+    WriteProgress quiet;
+    fakes::ScriptedDialogs dialogs;
+    ListOf(lists, 5) << "CASCO"
+                     << "ZUPPA";
+    ListOf(lists, 6) = {"ALBERO"};
+    ASSERT_EQ(WriteDictionaryFile(folder / "ALESSICO.DAT", lists, quiet, theirs, dialogs),
+              WriteResult::Written);
+
+    const WordManager::Rebuilt r = manager.RebuildDictionary(folder, quiet, table, dialogs);
+    EXPECT_EQ(r.result, WriteResult::Written);
+    EXPECT_TRUE(r.changedMeanwhile);
+    const QStringList five{"CASCO", "MELAA", "PALLA", "ZUPPA"};
+    EXPECT_EQ(manager.list(5), five);
+    EXPECT_EQ(manager.list(6), QStringList{"ALBERO"});
+    EXPECT_EQ(manager.total(), 5);
+    const std::vector<QString> onDisk = ReadSection(folder, table, 5);
+    EXPECT_EQ(QStringList(onDisk.begin(), onDisk.end()), five);
+    EXPECT_EQ(ReadSection(folder, table, 6), std::vector<QString>{"ALBERO"});
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    // The next rewrite starts from what this one wrote: nothing changed meanwhile.
+    ASSERT_EQ(manager.AddWord("torta").outcome, AddOutcome::Added);
+    const WordManager::Rebuilt again = manager.RebuildDictionary(folder, quiet, table, dialogs);
+    EXPECT_EQ(again.result, WriteResult::Written);
+    EXPECT_FALSE(again.changedMeanwhile);
+    EXPECT_EQ(ReadSection(folder, table, 5).size(), 5u);
+}
+
+// A damaged directory is not rewritten: the lists and the file stay as they are.
+TEST_F(ManagerTest, ADamagedDirectoryIsNotRewritten) {
+    WordLists lists;
+    ListOf(lists, 4) = {"CASA"};
+    ListOf(lists, 5) = {"PALLA", "GATTO"};
+    Write(lists);
+    const fs::path file = folder / "ALESSICO.DAT";
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(200 + 16 * (5 - 3)); // the start field of 5 letters
+        f << "  ??    ";
+    }
+    const std::string before = fakes::ReadBytes(file);
+    Read();
+    ASSERT_TRUE(manager.list(5).isEmpty()); // the game cannot find them either
+    ASSERT_EQ(manager.AddWord("zuppa").outcome, AddOutcome::Added);
+    WriteProgress quiet;
+    fakes::ScriptedDialogs dialogs;
+    EXPECT_EQ(manager.RebuildDictionary(folder, quiet, table, dialogs).result, WriteResult::Failed);
+    EXPECT_EQ(fakes::ReadBytes(file), before);
+    EXPECT_EQ(manager.list(5), QStringList{"ZUPPA"});
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains("alessico check"));
+}
