@@ -5,6 +5,19 @@
 
 #include <cstdlib>
 
+namespace {
+
+class QuietDialogs final : public platform::Dialogs {
+public:
+    void message(const QString&) override {}
+    std::optional<QString> input(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    bool confirm(const QString&) override { return false; }
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const auto file = fuzz::WorkFolder() / "ALESSICO.DAT";
     fuzz::WriteFile(file, data, size);
@@ -30,5 +43,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
     }
     quirlano::CheckDictionaryFile(file);
+
+    // A rewrite that keeps the words either is refused, the file untouched, or keeps every word
+    // the file held.
+    const quirlano::DictionaryContents before = quirlano::ReadDictionaryFile(file);
+    quirlano::WriteProgress quiet;
+    QuietDialogs dialogs;
+    const auto result = quirlano::UpdateDictionaryFile(
+        file, [](quirlano::WordLists&, bool) { return true; }, quiet, table, dialogs);
+    const quirlano::DictionaryContents after = quirlano::ReadDictionaryFile(file);
+    if (result.result == quirlano::WriteResult::Written) {
+        for (int length = quirlano::kFirstListLength; length <= quirlano::kLastListLength;
+             ++length) {
+            if (quirlano::ListOf(after.lists, length) != quirlano::ListOf(before.lists, length))
+                std::abort();
+        }
+    } else if (after.table.source() != before.table.source() || after.state != before.state) {
+        std::abort();
+    }
     return 0;
 }

@@ -51,6 +51,13 @@ e quelle ripetute o già presenti. Le parole già nel dizionario restano nel
 loro ordine e le nuove vengono dopo. Il file è riscritto in modo sicuro: se
 qualcosa va storto resta il dizionario di prima.
 
+Un solo programma alla volta scrive il dizionario: se un altro (quirlano o un
+altro alessico) lo sta scrivendo, import aspetta al più 5 secondi, poi
+rinuncia senza cambiare nulla. import non sostituisce un file che non è un
+dizionario, un dizionario il cui indice non va d'accordo con il file (check
+dice che cosa non va), un file di sola lettura, né un collegamento a un file
+fuori dalla sua cartella.
+
 Le parole sono scritte in UTF-8. Esce con 0 se tutto va bene, 1 se il file non
 si trova, non si legge o non si scrive, o se check trova errori, 2 se gli
 argomenti sono sbagliati.

@@ -375,6 +375,31 @@ TEST_F(Form9Test, ARewriteWritesTheListsAndTheGameDrawsFromTheNewFile) {
     EXPECT_EQ(ReadRandomWord(folder, sections, 5, random, dialogs), "FIORE");
 }
 
+// alessico import ran while the window was open: its word is kept, shown, and the adult told.
+TEST_F(Form9Test, ARewriteKeepsTheWordsAnotherProgramAddedAndSaysSo) {
+    Open();
+    Type("fiore");
+    WordLists theirs;
+    for (int length = 3; length <= 10; ++length)
+        ListOf(theirs, length) = OnDisk(length);
+    ListOf(theirs, 5) << "TORTA";
+    SectionTable other;
+    WriteProgress quiet;
+    ASSERT_EQ(WriteDictionaryFile(folder / "ALESSICO.DAT", theirs, quiet, other, dialogs),
+              WriteResult::Written);
+    dialogs.messages.clear();
+
+    Button("Command4")->click();
+    EXPECT_EQ(dialogs.messages, QStringList{kChangedMeanwhile});
+    EXPECT_EQ(Text("Label3"), "Dizionario riscritto correttamente");
+    const QStringList five{"CASCO", "FIORE", "GATTO", "MELAA", "PALLA", "TORTA", "ZAINO"};
+    EXPECT_EQ(OnDisk(5), five);
+    EXPECT_EQ(Items(Combo(2)), five);
+    EXPECT_EQ(Count(2), "(7) Parole");
+    EXPECT_EQ(Text("Label4"), "1.241");
+    EXPECT_EQ(sections[5].count, 7);
+}
+
 TEST_F(Form9Test, ClosingWithoutRewritingLosesTheChanges) {
     Open();
     Type("fiore");
