@@ -49,6 +49,7 @@ protected:
     void TearDown() override {
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
+        unsetenv("SDL_DISKAUDIODELAY");
     }
 
     double SecondsPlayed() const {
@@ -116,7 +117,6 @@ TEST_F(SpokenToFile, ALongTextIsQueuedAFewSecondsAheadAndPlayedWhole) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     voice.finish(std::chrono::seconds(30));
-    unsetenv("SDL_DISKAUDIODELAY");
 
     EXPECT_LE(most,
               EspeakVoice::kMaxQueuedSeconds + double(espeak::kMaxPieceSamples) / kSampleRate);
