@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The letter table, the file an adult edits by hand.
 
 #include "fuzz_support.h"
@@ -26,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const auto fields = quirlano::LetterTableFields(text);
     if (fields.size() > std::size_t(quirlano::kLetterTableFields))
         std::abort();
+    for (const QString& field : fields)
+        if (field.size() > quirlano::kLetterTableFieldChars)
+            std::abort();
     quirlano::LetterTableFields(text, 3);
     const quirlano::LetterTable table = quirlano::ParseLetterTable(text);
     for (char c = 'A'; c <= 'Z'; ++c) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "espeak_voice.h"
 
 #include "synthesize.h"
@@ -13,6 +14,9 @@ namespace {
 
 // espeak-ng starts in a few milliseconds; a slow disk must not freeze the window.
 constexpr auto kStartWait = std::chrono::milliseconds(300);
+// SDL tells no one when it has played a piece: a full device is looked at again this often.
+constexpr auto kQueuePoll = std::chrono::milliseconds(20);
+constexpr Uint32 kMaxQueuedBytes = Uint32(EspeakVoice::kMaxQueuedSeconds * kSampleRate) * 2;
 
 uint32_t OpenDevice() {
     SDL_AudioSpec want{};
@@ -97,6 +101,11 @@ void EspeakVoice::finish(std::chrono::milliseconds limit) {
     }
 }
 
+double EspeakVoice::queuedSeconds() {
+    std::lock_guard lock(mutex_);
+    return device_ == 0 ? 0.0 : double(SDL_GetQueuedAudioSize(device_)) / 2 / kSampleRate;
+}
+
 bool EspeakVoice::DeviceWorks() {
     if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED)
         return true;
@@ -134,22 +143,35 @@ void EspeakVoice::Run() {
         jobs_.pop_front();
         synthesising_ = true;
         lock.unlock();
-        const auto samples = SynthesizeItalian(job.text, job.wordsPerMinute, path, &stop_);
+        const bool spoken = StreamItalian(
+            job.text, job.wordsPerMinute,
+            [this](std::span<const int16_t> piece) { return Queue(piece); }, path);
         lock.lock();
         synthesising_ = false;
         idle_.notify_all();
         if (stop_)
             return;
-        if (!samples) {
+        if (!spoken) {
             // Reported by the next speak, which starts the engine again.
             engine_ = Engine::Failed;
             jobs_.clear();
             idle_.notify_all();
-            continue;
         }
-        if (!samples->empty() && device_ != 0)
-            SDL_QueueAudio(device_, samples->data(), Uint32(samples->size() * 2));
     }
+}
+
+// False stops the text: the voice is stopping, or the device went away (the next speak opens
+// a new one).
+bool EspeakVoice::Queue(std::span<const int16_t> piece) {
+    std::unique_lock lock(mutex_);
+    const auto playing = [this] {
+        return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING;
+    };
+    // The destructor's notify ends the wait at once.
+    while (!stop_ && playing() && SDL_GetQueuedAudioSize(device_) > kMaxQueuedBytes)
+        wake_.wait_for(lock, kQueuePoll);
+    return !stop_ && playing() &&
+           SDL_QueueAudio(device_, piece.data(), Uint32(piece.size_bytes())) == 0;
 }
 
 } // namespace espeak

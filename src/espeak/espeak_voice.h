@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "platform/system_voice.h"
@@ -10,6 +11,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -17,7 +19,9 @@ namespace espeak {
 
 // The system voice over espeak-ng's Italian voice, played through its own SDL audio device.
 // One worker thread owns espeak-ng and synthesises each text in turn; the samples are queued on
-// the device, so texts follow one another without cutting in.
+// the device as they are made, so texts follow one another without cutting in. The device holds
+// at most kMaxQueuedSeconds of them: the worker waits for it to play some before it synthesises
+// more, so a text of any length holds no more than that much audio in memory.
 //
 // With no sound device at all the voice is quiet: speak synthesises nothing and returns true,
 // as the built-in voice stays silent without a device. A device that goes away later counts as
@@ -25,6 +29,8 @@ namespace espeak {
 class EspeakVoice final : public platform::SystemVoice {
 public:
     static constexpr int kDefaultSpeed = 150;
+    // Enough to ride out a busy moment of the machine without a gap.
+    static constexpr double kMaxQueuedSeconds = 2.0;
 
     // `dataPath`: espeak-ng's data folder; nullptr for the system's.
     explicit EspeakVoice(const char* dataPath = nullptr);
@@ -39,6 +45,8 @@ public:
     void finish(std::chrono::milliseconds limit) override;
 
     bool quiet() const { return quiet_; }
+    // What the device still has to play, for those who watch the voice at work.
+    double queuedSeconds();
 
 private:
     enum class Engine { Starting, Ready, Failed };
@@ -49,6 +57,7 @@ private:
 
     void Run();
     bool DeviceWorks();
+    bool Queue(std::span<const int16_t> piece);
 
     const std::optional<std::string> dataPath_;
     int speed_ = kDefaultSpeed;

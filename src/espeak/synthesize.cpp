@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "synthesize.h"
 
 #include <espeak-ng/espeak_ng.h>
 
+#include <algorithm>
 #include <clocale>
 #include <mutex>
 #include <string>
@@ -30,16 +32,19 @@ std::mutex engineMutex;
 Engine engine;
 
 struct Output {
-    std::vector<int16_t>* samples;
-    const std::atomic<bool>* cancel;
+    const SampleSink* sink;
+    bool stopped = false;
 };
 
-int Collect(short* wav, int count, espeak_EVENT* events) {
+int Deliver(short* wav, int count, espeak_EVENT* events) {
     auto* out = static_cast<Output*>(events->user_data);
-    if (wav != nullptr && count > 0)
-        out->samples->insert(out->samples->end(), wav, wav + count);
+    for (int at = 0; wav != nullptr && at < count && !out->stopped;) {
+        const int size = std::min(count - at, int(kMaxPieceSamples));
+        out->stopped = !(*out->sink)(std::span<const int16_t>(wav + at, std::size_t(size)));
+        at += size;
+    }
     // Non-zero stops the synthesis.
-    return out->cancel != nullptr && out->cancel->load() ? 1 : 0;
+    return out->stopped ? 1 : 0;
 }
 
 bool Start(const char* dataPath) {
@@ -63,7 +68,7 @@ bool Start(const char* dataPath) {
     if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK ||
         espeak_ng_GetSampleRate() != kSampleRate)
         return false;
-    espeak_SetSynthCallback(Collect);
+    espeak_SetSynthCallback(Deliver);
     engine.started = true;
     engine.path = path;
     return true;
@@ -88,29 +93,40 @@ bool SetVoice() {
 
 } // namespace
 
-std::optional<std::vector<int16_t>> SynthesizeItalian(const QString& text, int wordsPerMinute,
-                                                      const char* dataPath,
-                                                      const std::atomic<bool>* cancel) {
+bool StreamItalian(const QString& text, int wordsPerMinute, const SampleSink& sink,
+                   const char* dataPath) {
     std::lock_guard lock(engineMutex);
     if (!Start(dataPath) || !SetVoice())
-        return std::nullopt;
+        return false;
     if (espeak_ng_SetParameter(espeakRATE, wordsPerMinute, 0) != ENS_OK)
-        return std::nullopt;
-    std::vector<int16_t> samples;
+        return false;
     if (text.isEmpty())
-        return samples;
-    Output out{&samples, cancel};
+        return true;
+    Output out{&sink};
     const QByteArray utf8 = text.toUtf8();
     const espeak_ng_STATUS status =
         espeak_ng_Synthesize(utf8.constData(), std::size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
                              espeakCHARS_UTF8, nullptr, &out);
-    if (cancel != nullptr && cancel->load())
-        return samples;
+    if (out.stopped)
+        return true;
     if (status != ENS_OK) {
         // Choose the voice again next time, in case the failure left it half set.
         engine.voiceSet = false;
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+std::optional<std::vector<int16_t>> SynthesizeItalian(const QString& text, int wordsPerMinute,
+                                                      const char* dataPath,
+                                                      const std::atomic<bool>* cancel) {
+    std::vector<int16_t> samples;
+    const auto keep = [&](std::span<const int16_t> piece) {
+        samples.insert(samples.end(), piece.begin(), piece.end());
+        return cancel == nullptr || !cancel->load();
+    };
+    if (!StreamItalian(text, wordsPerMinute, keep, dataPath))
+        return std::nullopt;
     return samples;
 }
 

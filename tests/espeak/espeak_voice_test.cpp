@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "espeak/espeak_voice.h"
 #include "espeak/synthesize.h"
 #include "sound_measures.h"
@@ -10,6 +11,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +49,7 @@ protected:
     void TearDown() override {
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
+        unsetenv("SDL_DISKAUDIODELAY");
     }
 
     double SecondsPlayed() const {
@@ -92,6 +95,38 @@ TEST_F(SpokenToFile, TextsGivenWhileSpeakingFollowInOrder) {
     const double likeInOrder = Correlation(heard, FromFirstSound(wanted));
     EXPECT_GT(likeInOrder, 0.9);
     EXPECT_GT(likeInOrder, Correlation(heard, FromFirstSound(Envelope(reversed))) + 0.1);
+}
+
+TEST_F(SpokenToFile, ALongTextIsQueuedAFewSecondsAheadAndPlayedWhole) {
+    // Buffers of 512 samples a millisecond apart: eleven times faster than a sound card.
+    setenv("SDL_DISKAUDIODELAY", "2", 1);
+    QString text;
+    for (int i = 0; i < 10; ++i)
+        text += QStringLiteral("La piccola volpe cerca le lettere sotto le foglie del bosco. ");
+    const auto whole = espeak::SynthesizeItalian(text, EspeakVoice::kDefaultSpeed);
+    ASSERT_TRUE(whole);
+    const double seconds = double(whole->size()) / kSampleRate;
+
+    EspeakVoice voice;
+    ASSERT_FALSE(voice.quiet());
+    ASSERT_TRUE(voice.speak(text));
+    double most = 0;
+    const auto start = Clock::now();
+    while (SecondsPlayed() < seconds / 2 && SecondsSince(start) < seconds) {
+        most = std::max(most, voice.queuedSeconds());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    voice.finish(std::chrono::seconds(30));
+
+    EXPECT_LE(most,
+              EspeakVoice::kMaxQueuedSeconds + double(espeak::kMaxPieceSamples) / kSampleRate);
+    // Ahead of the device, which never runs dry.
+    EXPECT_GT(most, EspeakVoice::kMaxQueuedSeconds / 2);
+    // finish waited for all of it.
+    const auto heard = FromFirstSound(Envelope(Captured()));
+    const auto wanted = FromFirstSound(Envelope(*whole));
+    EXPECT_NEAR(SoundingFrames(heard), SoundingFrames(wanted), SoundingFrames(wanted) / 20);
+    EXPECT_GT(Correlation(heard, wanted), 0.9);
 }
 
 TEST_F(SpokenToFile, StopsPromptlyInTheMiddleOfASentence) {

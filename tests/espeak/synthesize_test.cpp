@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "espeak/synthesize.h"
 #include "sound_measures.h"
 
@@ -8,14 +9,18 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace fs = std::filesystem;
 using espeak::kSampleRate;
+using espeak::StreamItalian;
 using espeak::SynthesizeItalian;
 using namespace espeak_test;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -56,6 +61,55 @@ TEST(SynthesizeItalian, CancelStopsEarly) {
     ASSERT_TRUE(full);
     ASSERT_TRUE(cut);
     EXPECT_LT(cut->size(), full->size() / 4);
+}
+
+// `sentences` sentences of ten words each.
+QString Story(int sentences) {
+    QString text;
+    for (int i = 0; i < sentences; ++i)
+        text += QStringLiteral("La piccola volpe cerca le lettere sotto le foglie del bosco. ");
+    return text;
+}
+
+TEST(StreamItalian, ALongTextComesInBoundedPieces) {
+    const auto one = SynthesizeItalian(Story(1), 290);
+    ASSERT_TRUE(one);
+    // Three thousand words: ten minutes of speech.
+    std::size_t total = 0, largest = 0, empty = 0;
+    ASSERT_TRUE(StreamItalian(Story(300), 290, [&](std::span<const int16_t> piece) {
+        total += piece.size();
+        largest = std::max(largest, piece.size());
+        empty += piece.empty();
+        return true;
+    }));
+    EXPECT_LE(largest, espeak::kMaxPieceSamples);
+    EXPECT_EQ(empty, 0u);
+    EXPECT_NEAR(double(total), 300.0 * double(one->size()), 30.0 * double(one->size()));
+}
+
+TEST(StreamItalian, StopsWhenTheSinkSaysSoAndSpeaksAsBeforeAfterwards) {
+    const auto before = SynthesizeItalian(kSentence, 150);
+    ASSERT_TRUE(before);
+    // About a megabyte: hours of speech, were it not stopped. A fiftieth of it spoken to the end
+    // takes longer than the whole one stopped early, whatever the machine's speed.
+    const QString huge = Story(16'000);
+    auto start = Clock::now();
+    ASSERT_TRUE(StreamItalian(Story(320), 150, [](std::span<const int16_t>) { return true; }));
+    const auto fiftieth = Clock::now() - start;
+    for (const int stopAt : {1, 20}) {
+        int pieces = 0;
+        start = Clock::now();
+        EXPECT_TRUE(StreamItalian(huge, 150, [&](std::span<const int16_t>) {
+            return ++pieces < stopAt;
+        })) << stopAt;
+        EXPECT_LT(Clock::now() - start, fiftieth) << stopAt;
+        EXPECT_EQ(pieces, stopAt); // not one more
+        // Nothing of the stopped text comes out with the next one.
+        const auto after = SynthesizeItalian(kSentence, 150);
+        ASSERT_TRUE(after) << stopAt;
+        EXPECT_NEAR(SoundingFrames(Envelope(*after)), SoundingFrames(Envelope(*before)), 10)
+            << stopAt;
+    }
 }
 
 // A data folder is either empty or lacks the Italian dictionary and voice.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "letter_table.h"
 
 #include "platform/cp1252.h"
@@ -5,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <system_error>
 #include <vector>
 
@@ -12,7 +14,8 @@ namespace quirlano {
 
 namespace {
 
-// A letter table is a couple of kilobytes; only its first 130 fields matter.
+// A letter table is a couple of kilobytes; only its first 130 fields matter. The rest of a
+// larger file is never read, so one endless line costs at most this much.
 constexpr std::size_t kMaxBytes = 1u << 20;
 
 struct Row {
@@ -75,6 +78,13 @@ bool IsBlank(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
+QString CappedField(QStringView field) {
+    qsizetype size = std::min<qsizetype>(field.size(), kLetterTableFieldChars);
+    if (size < field.size() && size > 0 && field[size - 1].isHighSurrogate())
+        --size;
+    return field.first(size).toString();
+}
+
 } // namespace
 
 namespace {
@@ -131,7 +141,7 @@ std::vector<QString> LetterTableFields(QStringView text, int limit) {
             // closing quote up to the field's end is dropped.
             const qsizetype close = text.indexOf(QLatin1Char('"'), i + 1);
             const qsizetype end = close < 0 ? n : close;
-            field = text.mid(i + 1, end - i - 1).toString();
+            field = CappedField(text.mid(i + 1, end - i - 1));
             i = close < 0 ? n : close + 1;
             while (i < n && text[i] != QLatin1Char(',') && !isLineEnd(i))
                 ++i;
@@ -142,7 +152,7 @@ std::vector<QString> LetterTableFields(QStringView text, int limit) {
             qsizetype end = i;
             while (end > start && IsBlank(text[end - 1]))
                 --end;
-            field = text.mid(start, end - start).toString();
+            field = CappedField(text.mid(start, end - start));
         }
         fields.push_back(std::move(field));
         if (i >= n)

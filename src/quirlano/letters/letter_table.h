@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -19,6 +20,9 @@ inline constexpr std::string_view kLetterTableFile = "datiquirlano.txt";
 inline constexpr int kLetters = 26;
 // 26 rows of five fields: the letter, Nomelung, nomecor, Figura, file.
 inline constexpr int kLetterTableFields = 5 * kLetters;
+// Far more than any name or file name needs; every field is spoken or shown, so a longer one
+// is cut here rather than cost the voice minutes of audio.
+inline constexpr int kLetterTableFieldChars = 200;
 
 // How each letter is named aloud and illustrated, by letter number 1 (A) to 26 (Z).
 struct LetterTable {
@@ -45,7 +49,8 @@ std::string DefaultLetterTableBytes();
 
 // The fields of a letter table file, in order: a field ends at a comma or a line end, blanks
 // around it dropped; a field that starts with a double quote runs to the next one, commas
-// included. Only the first `limit` fields are taken.
+// included. Each field keeps its first kLetterTableFieldChars characters (never half a
+// surrogate pair). Only the first `limit` fields are taken.
 std::vector<QString> LetterTableFields(QStringView text, int limit = kLetterTableFields);
 
 // The table from a file's text: fields five at a time for A to Z, the first of each group (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "quirlano/letters/letter_table.h"
 
 #include "fakes/kill_harness.h"
@@ -93,6 +94,32 @@ TEST(LetterTableFields, FollowTheCommasAndLineEnds) {
     EXPECT_EQ(LetterTableFields(QStringLiteral("a,b,c,d"), 2), (std::vector<QString>{"a", "b"}));
 }
 
+TEST(LetterTableFields, KeepTheFirst200CharactersOfALongField) {
+    const QString a200(200, QLatin1Char('a'));
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // a surrogate pair
+    struct Case {
+        const char* what;
+        QString text;
+        std::vector<QString> fields;
+    } cases[] = {
+        {"exactly 200", a200 + ",b", {a200, "b"}},
+        {"201", a200 + "a,b", {a200, "b"}},
+        {"blanks around",
+         "  " + QString(300, 'c') + QString(50, ' ') + "\r\nd",
+         {QString(200, 'c'), "d"}},
+        {"quoted, with commas", "\"" + QString(300, ',') + "\" x\nf", {QString(200, ','), "f"}},
+        {"open quote", "\"" + QString(5000, 'g'), {QString(200, 'g')}},
+        {"pair across the cut", QString(199, 'a') + smile + "z,h", {QString(199, 'a'), "h"}},
+        {"pair before the cut",
+         QString(198, 'a') + smile + "z,h",
+         {QString(198, 'a') + smile, "h"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(LetterTableFields(c.text), c.fields);
+    }
+}
+
 TEST(ParseLetterTable, PositionDecidesTheLetterAndBlanksAreDropped) {
     // Rows of S (19) and T (20) swapped: S now shows the train.
     const LetterTable swapped =
@@ -149,6 +176,35 @@ TEST_F(LetterTableTest, AMissingFileIsWrittenAgainWithAMessage) {
     fs::remove(dir / "datiquirlano.txt");
     EXPECT_EQ(Load(), LetterTableLoad::Rewritten);
     EXPECT_EQ(dialogs.messages.size(), 2);
+}
+
+// Names of hundreds of kilobytes, or one line longer than the part of the file that is read,
+// leave 200 characters a field; the rows after them are read as usual.
+TEST_F(LetterTableTest, HugeFieldsAreCut) {
+    std::string name;
+    while (name.size() < 250'000)
+        name += "Elefante bianco \xE8 ";
+    const QString cut = platform::FromCp1252(name).left(kLetterTableFieldChars);
+    const std::string rowsBToZ = DefaultLetterTableBytes().substr(45);
+
+    Store("A, " + name + ", " + name + ", " + name + ", " + name + "\r\n" + rowsBToZ);
+    ASSERT_EQ(Load(), LetterTableLoad::Read);
+    EXPECT_EQ(table.nomelung(1), cut);
+    EXPECT_EQ(table.shortName(1), cut);
+    EXPECT_EQ(table.figura(1), cut);
+    EXPECT_EQ(table.picture(1), cut);
+    EXPECT_EQ(table.figura(2), "Barca");
+    EXPECT_EQ(table.picture(26), "z.wmf");
+
+    // Past the end of what is read: the rest of the file is as good as missing.
+    std::string endless = "A, a, a, ";
+    while (endless.size() < (8u << 20))
+        endless += name;
+    Store(endless + ", ape.png\r\nB, bi, bi, Bruco, bruco.png");
+    ASSERT_EQ(Load(), LetterTableLoad::Read);
+    EXPECT_EQ(table.figura(1), cut);
+    EXPECT_EQ(table.picture(1), "a.wmf");
+    EXPECT_EQ(table.figura(2), "Barca");
 }
 
 TEST_F(LetterTableTest, EachLoadReplacesTheWholeTable) {
