@@ -1,5 +1,8 @@
 // How long the metafile player takes to draw onto a full-HD image. Run: build/bench/picture_bench
 // Goal: under 5 ms for each shipped picture; the synthetic one is heavier, for comparison.
+// BM_LoadHostile: files made to be slow, loaded at kMaxSide as the windows load them; each must
+// be drawn or given up within 300 ms.
+#include "hostile_pictures.h"
 #include "picture/picture.h"
 
 #include <benchmark/benchmark.h>
@@ -8,6 +11,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
@@ -143,6 +147,18 @@ bool CheckShippedPictures(std::vector<fs::path>& found) {
     return ok;
 }
 
+// Reports whether the file was drawn ("drawn") or given up, and its size.
+void BM_LoadHostile(benchmark::State& state, fs::path file, double dotsPerInch) {
+    bool drawn = false;
+    for (auto _ : state) {
+        const auto image = picture::LoadPicture(file, dotsPerInch);
+        drawn = image.has_value();
+        benchmark::DoNotOptimize(image);
+    }
+    state.SetLabel(drawn ? "drawn" : "given up");
+    state.counters["kB"] = double(fs::file_size(file)) / 1024;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +181,14 @@ int main(int argc, char** argv) {
     if (!shipped.empty())
         benchmark::RegisterBenchmark("BM_LoadPictureAt96Dpi", BM_LoadPictureAt96Dpi, shipped[0])
             ->Unit(benchmark::kMicrosecond);
+    QTemporaryDir hostileDir;
+    for (const auto& h : picture::test::HostilePictures()) {
+        const fs::path file = hostileDir.path().toStdString() + "/" + h.name + h.extension;
+        std::ofstream(file, std::ios::binary).write(h.bytes.constData(), h.bytes.size());
+        benchmark::RegisterBenchmark(("BM_LoadHostile/" + h.name).c_str(), BM_LoadHostile, file,
+                                     h.dotsPerInch)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,5 +1,7 @@
 #include "picture/gdi.h"
 
+#include "picture/budget.h"
+
 #include <QFontMetricsF>
 #include <QLineF>
 
@@ -15,6 +17,9 @@ namespace {
 
 constexpr int kModifyWorldSet = 4;      // MWT_SET, missing from libUEMF's header
 constexpr double kMaxPenPixels = 32000; // QPen refuses widths from 32768 on
+
+// A region operation, per element of the paths it combines.
+constexpr double kClipElementCost = 256;
 
 bool Finite(const QTransform& t) {
     for (double v :
@@ -132,7 +137,7 @@ Gdi::Gdi(QPainter& painter, const QRectF& target, const PlayFrame& frame, double
         dc_.windowOrg = dc_.viewportOrg = f.topLeft();
 
     const double area = target_.width() * target_.height();
-    budget_ = std::clamp(paintBudget * area, 64e6, 4e9);
+    budget_ = PaintBudget(area, paintBudget);
     mappingChanged();
 }
 
@@ -404,8 +409,12 @@ void Gdi::applyClip() {
         clipBounds_ = r;
     } else {
         const QPainterPath p = outerClip_.intersected(c.path);
+        // A clip of any shape is rasterized into a mask, as a fill would be.
+        const QRectF box = p.boundingRect();
+        spend(box.intersected(target_));
+        spent_ += kShapeCost + double(p.elementCount()) * box.height();
         painter_.setClipPath(p, Qt::ReplaceClip);
-        clipBounds_ = p.boundingRect();
+        clipBounds_ = box;
     }
 }
 
@@ -415,6 +424,12 @@ void Gdi::setClip(Clip clip) {
 }
 
 void Gdi::combineClip(const QPainterPath& shape, std::optional<QRectF> shapeRect, int mode) {
+    // Boolean operations on paths grow with both: many small holes cut one by one would take
+    // minutes. Once the budget is used up the clip stays as it is; nothing more is drawn.
+    spent_ +=
+        kShapeCost + kClipElementCost * double(dc_.clip.path.elementCount() + shape.elementCount());
+    if (exhausted())
+        return;
     Clip old = dc_.clip;
     if (!old.active) {
         old.rect = target_;
@@ -639,6 +654,19 @@ void Gdi::spend(const QRectF& box) {
     spent_ += std::max(1.0, box.width() * box.height());
 }
 
+bool Gdi::admitStroke(const QList<QPolygonF>& outlines) {
+    double length = 0;
+    double corners = 0;
+    for (const QPolygonF& line : outlines) {
+        for (qsizetype i = 1; i < line.size(); ++i)
+            length += QLineF(line[i - 1], line[i]).length();
+        corners += double(line.size());
+    }
+    const double cost = penPixels_ * (length + corners * penPixels_);
+    spent_ += std::isfinite(cost) ? cost : budget_ + 1;
+    return !exhausted();
+}
+
 bool Gdi::admit(const QRectF& logicalBounds, bool stroke, qsizetype edges) {
     if (exhausted() || !Finite(toTarget_))
         return false;
@@ -655,6 +683,7 @@ bool Gdi::admit(const QRectF& logicalBounds, bool stroke, qsizetype edges) {
     if (visible.isEmpty() || !std::isfinite(visible.width()) || !std::isfinite(visible.height()))
         return false;
     spend(visible);
+    spent_ += kShapeCost;
     // The rasterizer steps each edge through every row it spans, seen or not: a shape of many
     // edges reaching millions of pixels past the target would take minutes. Such a shape is
     // not drawn and ends the play.
@@ -758,6 +787,13 @@ void Gdi::paint(const QRectF& logicalBounds, bool fill, bool stroke, Draw draw, 
         return;
     if (!admit(logicalBounds, withPen, edges))
         return;
+    // A wide pen fills about its width along the whole outline, and a disc at every corner.
+    QList<QPolygonF> outlines;
+    if (withPen && penPixels_ > 1) {
+        outlines = outline();
+        if (!admitStroke(outlines))
+            return;
+    }
     syncTransform();
     static const QPen noPen(Qt::NoPen);
     static const QBrush noBrush(Qt::NoBrush);
@@ -776,7 +812,7 @@ void Gdi::paint(const QRectF& logicalBounds, bool fill, bool stroke, Draw draw, 
         return;
     const QPen& pen = currentPen();
     if (pen.style() == Qt::SolidLine && !pen.isCosmetic()) {
-        strokeOutlines(outline());
+        strokeOutlines(outlines.isEmpty() ? outline() : outlines);
         return;
     }
     syncTransform();
@@ -1100,6 +1136,14 @@ void Gdi::text(QPointF reference, const QString& text, const std::vector<double>
     if (def.height == 0) // the default font, 12 points on the reference device
         height = frame_.unitsPerMm.height() * 25.4 * 12 / 72 * deviceToTarget_.m22();
     if (!(height >= 0.5) || height > 16384)
+        return;
+    // Charged before the font is even made: measuring a long text in a huge font costs too.
+    const double glyphWidth = std::max(height, def.width > 0 ? def.width * xScale : 0.0);
+    const FontAtSize drawn{def, height};
+    spent_ += (drawn == lastFont_ ? kShapeCost : kNewFontCost) +
+              kGlyphCost * double(text.size()) * height * glyphWidth;
+    lastFont_ = drawn;
+    if (exhausted())
         return;
     QFont font = makeFont(height);
     if (def.height > 0) { // cell height: the character height is a little less

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct LogFont {
     bool underline = false;
     bool strikeOut = false;
     QString face;
+
+    bool operator==(const LogFont&) const = default;
 };
 
 // Palettes, regions and other objects that are not drawn still take their slot in the table.
@@ -206,6 +209,9 @@ private:
     // Checks the shape against the clip and the budget; false when nothing is to be drawn.
     // `edges` is about how many edges its outline has.
     bool admit(const QRectF& logicalBounds, bool stroke, qsizetype edges = 4);
+    // Charges the stroke of `outlines` (target coordinates) with the current pen; false when
+    // that uses up the budget.
+    bool admitStroke(const QList<QPolygonF>& outlines);
     void spend(const QRectF& targetBox);
     template <class Draw, class Outline>
     void paint(const QRectF& logicalBounds, bool fill, bool stroke, Draw draw, Outline outline,
@@ -247,6 +253,9 @@ private:
 
     double budget_ = 0;
     double spent_ = 0;
+    // The font of the last text and its height on the target: another costs more to make.
+    using FontAtSize = std::pair<LogFont, double>;
+    std::optional<FontAtSize> lastFont_;
 };
 
 } // namespace picture::detail

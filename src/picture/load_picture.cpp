@@ -110,8 +110,9 @@ std::optional<QImage> LoadPicture(const fs::path& file, double dotsPerInch) {
         const auto wanted = kind == Kind::Wmf ? Metafile::Format::Wmf : Metafile::Format::Emf;
         if (!metafile || metafile->format() != wanted)
             return std::nullopt;
-        const QImage image = metafile->render(metafile->pixelSize(dotsPerInch));
-        if (image.isNull())
+        bool whole = false;
+        const QImage image = metafile->render(metafile->pixelSize(dotsPerInch), &whole);
+        if (image.isNull() || !whole)
             return std::nullopt;
         return image;
     }

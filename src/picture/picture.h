@@ -37,14 +37,19 @@ inline constexpr qsizetype kMaxFileBytes = 64 * 1024 * 1024;
 // unreadable, not a picture of its kind (or of an unknown kind), broken beyond drawing, when a
 // PNG or JPEG claims more than 64 million pixels, or when `dotsPerInch` is not in 1..9600.
 // A metafile broken part way is drawn up to the broken record.
+//
+// Nothing, too, for a picture that would take too long to draw, so that no file keeps a window
+// waiting: a metafile whose play runs out of its paint budget.
 std::optional<QImage> LoadPicture(const std::filesystem::path& file, double dotsPerInch = 96);
 
 // A Windows metafile, WMF (placeable or plain) or EMF, and its player, which draws it with
 // QPainter. Records it does not know are skipped; a broken record ends the play quietly, keeping
 // what was drawn. Playing is bounded: at most kMaxRecords records, and drawing stops once the
 // shapes drawn have covered the target about kPaintBudget times over (counting at least 64 and
-// at most 4000 million pixels, and for each shape a pixel for every row each of its edges
-// spans). Text needs a QGuiApplication, for its fonts.
+// at most 500 million pixels). Beyond the pixels a shape covers, each shape counts a few
+// thousand, a pixel for every row each of its edges spans, the width of its pen along its
+// outline and at each corner, each glyph eight times its em square, and each change of a clip
+// that is not a rectangle the paths it combines. Text needs a QGuiApplication, for its fonts.
 class Metafile {
 public:
     enum class Format { Wmf, Emf };
@@ -66,12 +71,14 @@ public:
     QSize pixelSize(double dotsPerInch = 96) const;
 
     // Draws the picture stretched over `target`, in the painter's current coordinates; nothing
-    // is drawn outside `target`. The painter's state is left as it was.
-    void play(QPainter& painter, const QRectF& target) const;
+    // is drawn outside `target`. The painter's state is left as it was. False when the paint
+    // budget ran out, and the play stopped short.
+    bool play(QPainter& painter, const QRectF& target) const;
 
     // The picture stretched over a new transparent image of `size` (antialiased). A null image
-    // for an empty size or one larger than kMaxSide on either side.
-    QImage render(QSize size) const;
+    // for an empty size or one larger than kMaxSide on either side. `whole`, when given, says
+    // whether the play ran to the end of the picture rather than out of its budget.
+    QImage render(QSize size, bool* whole = nullptr) const;
 
 private:
     Metafile() = default;

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <algorithm>
+
+namespace picture::detail {
+
+// What drawing may cost, counted in pixels filled: about 0.3 ns each, antialiased, on our
+// machines. The ceiling keeps any picture at kMaxSide within about 150 ms of drawing; the floor
+// lets a small picture have many small shapes.
+inline constexpr double kMinBudget = 64e6;
+inline constexpr double kMaxBudget = 5e8;
+
+// What a shape costs beyond its pixels: a microsecond or so of setting up the rasterizer.
+inline constexpr double kShapeCost = 3000;
+// A text in another font than the last one's: the font is made and hinted at its size anew.
+inline constexpr double kNewFontCost = 80000;
+// A glyph, per pixel of its em square: outlines of curves filled at large sizes.
+inline constexpr double kGlyphCost = 12;
+
+// The budget for drawing onto `targetArea` pixels, about `covers` times over.
+inline double PaintBudget(double targetArea, double covers) {
+    return std::clamp(covers * targetArea, kMinBudget, kMaxBudget);
+}
+
+} // namespace picture::detail

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "hostile_pictures.h"
+
+#include "metafile_builder.h"
+#include "picture/picture.h"
+
+namespace picture::test {
+
+namespace {
+
+constexpr int kSide = kMaxSide;
+const QColor kInk(200, 40, 40);
+
+} // namespace
+
+WmfBuilder SquareWmf(int side) {
+    return WmfBuilder(QRect(0, 0, side, side), 96);
+}
+
+std::vector<QPoint> Zigzag(int side, int points) {
+    std::vector<QPoint> zigzag;
+    for (int i = 0; i < points; ++i)
+        zigzag.emplace_back(i % 2 ? side : 0, i * side / points);
+    return zigzag;
+}
+
+QByteArray Svg(const QByteArray& body) {
+    const QByteArray side = QByteArray::number(kSide);
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
+           side + "\" height=\"" + side + "\" viewBox=\"0 0 " + side + " " + side + "\">" + body +
+           "</svg>\n";
+}
+
+std::vector<HostilePicture> HostilePictures() {
+    std::vector<HostilePicture> all;
+
+    // 100 glyphs in a font about as tall as the picture, one over the other.
+    all.push_back(
+        {"wmf_huge_glyphs", ".wmf",
+         SquareWmf(kSide)
+             .font(-4000, 400, false, "Sans")
+             .select(0)
+             .extTextOut(0, 0, QByteArray("MWQ@#&%8BR").repeated(10), std::vector<int>(100, 10))
+             .finish(),
+         96});
+
+    // A few kilobytes of text, the lines over each other.
+    {
+        WmfBuilder w = SquareWmf(kSide);
+        w.font(-600, 700, true, "Serif").select(0).bkMode(1);
+        for (int line = 0; line < 60; ++line)
+            w.extTextOut(0, line * 31, "MWMWMWMWMWMWMWMWMWMW", std::vector<int>(20, 100));
+        all.push_back({"wmf_text_lines", ".wmf", w.finish(), 96});
+    }
+
+    // A glyph in each of many sizes: each size is a font to make.
+    {
+        WmfBuilder w = SquareWmf(kSide);
+        for (int i = 0; i < 50000; ++i)
+            w.font(-(1 + i % 100), 400, i % 2, "Serif")
+                .select(0)
+                .textOut(i % kSide, 9, "a")
+                .deleteObject(0);
+        all.push_back({"wmf_font_sizes", ".wmf", w.finish(), 96});
+    }
+
+    // One record of 20,000 glyphs, a pixel apart.
+    all.push_back(
+        {"emf_glyph_record", ".emf",
+         EmfBuilder(QSize(kSide, kSide))
+             .font(1, -600, 400, QStringLiteral("Sans"))
+             .select(1)
+             .textOutW(0, 0, QString(20000, QLatin1Char('W')), 0x100, std::vector<int>(20000, 1))
+             .finish(),
+         100});
+
+    // Lines of a pen half the picture wide, going back and forth over it.
+    {
+        WmfBuilder w = SquareWmf(kSide);
+        w.pen(0, kSide / 2, kInk).select(0);
+        const std::vector<QPoint> zigzag = Zigzag(kSide, 8000);
+        for (std::size_t i = 1; i < zigzag.size(); ++i)
+            w.polyline({zigzag[i - 1], zigzag[i]});
+        all.push_back({"wmf_wide_pen", ".wmf", w.finish(), 96});
+    }
+    {
+        EmfBuilder e(QSize(kSide, kSide));
+        e.pen(1, 0x00010000 | 0x2000, kSide / 2, kInk).select(1); // geometric, square caps
+        for (int i = 0; i < 8; ++i)
+            e.poly16(87, Zigzag(kSide, 1000)); // POLYLINE16
+        all.push_back({"emf_wide_pen", ".emf", e.finish(), 100});
+    }
+
+    // Many small shapes: the cost is in the records, not in the pixels.
+    {
+        WmfBuilder w = SquareWmf(kSide);
+        w.pen(5, 0, kInk).select(0).brush(0, kInk).select(1);
+        for (int i = 0; i < 250000; ++i) {
+            const int x = i * 37 % kSide, y = i * 91 % kSide;
+            w.polygon({{x, y}, {x + 3, y}, {x, y + 3}});
+        }
+        all.push_back({"wmf_many_shapes", ".wmf", w.finish(), 96});
+    }
+
+    // A clip of many holes, each one more for the next to cut around.
+    {
+        WmfBuilder w = SquareWmf(kSide);
+        w.pen(5, 0, kInk).select(0).brush(0, kInk).select(1);
+        for (int i = 0; i < 20000; ++i) {
+            const int x = i * 37 % kSide, y = i * 91 % kSide;
+            w.record(0x0415, {y + 2, x + 2, y, x}); // EXCLUDECLIPRECT
+        }
+        w.rectangle(0, 0, kSide, kSide);
+        all.push_back({"wmf_clip_holes", ".wmf", w.finish(), 96});
+    }
+
+    return all;
+}
+
+} // namespace picture::test
