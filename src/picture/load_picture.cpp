@@ -1,4 +1,6 @@
+#include "picture/budget.h"
 #include "picture/picture.h"
+#include "picture/svg_budget.h"
 #include "platform/files.h"
 
 #include <QBuffer>
@@ -64,14 +66,28 @@ std::optional<QImage> LoadRaster(QByteArray& bytes, Kind kind) {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// What Qt spends on an SVG hardly shrinks with the picture: the budget is for time alone.
+bool Affordable(const detail::SvgCost& cost, QSize size) {
+    return cost.at(QSizeF(size)) <= detail::kMaxBudget;
+}
+
 std::optional<QImage> LoadSvg(const QByteArray& bytes, double dotsPerInch) {
+    const auto cost = detail::WeighSvg(bytes);
+    // Refused before Qt reads the file, at the size the file gives, when that is clear; and
+    // again at the size Qt takes from it.
+    if (!cost ||
+        (!cost->size.isEmpty() && !Affordable(*cost, Bounded(cost->size * (dotsPerInch / 96)))))
+        return std::nullopt;
     QSvgRenderer renderer(bytes);
     if (!renderer.isValid())
         return std::nullopt;
     const QSizeF natural = QSizeF(renderer.defaultSize()) * (dotsPerInch / 96);
     if (natural.isEmpty() || !std::isfinite(natural.width()) || !std::isfinite(natural.height()))
         return std::nullopt;
-    QImage image(Bounded(natural), QImage::Format_ARGB32_Premultiplied);
+    const QSize size = Bounded(natural);
+    if (!Affordable(*cost, size))
+        return std::nullopt;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return std::nullopt;
     image.fill(Qt::transparent);
@@ -95,7 +111,8 @@ std::optional<QImage> LoadPicture(const fs::path& file, double dotsPerInch) {
     if (!fs::is_regular_file(file, ec))
         return std::nullopt;
     const auto length = fs::file_size(file, ec);
-    if (ec || length == 0 || length > std::uintmax_t(kMaxFileBytes))
+    const qsizetype limit = kind == Kind::Svg ? kMaxSvgBytes : kMaxFileBytes;
+    if (ec || length == 0 || length > std::uintmax_t(limit))
         return std::nullopt;
     bool truncated = false;
     const auto data = platform::ReadFilePrefix(file, std::size_t(length), &truncated);

@@ -19,6 +19,8 @@ inline constexpr int kMaxSide = 4096;
 
 // Files longer than this are not read at all.
 inline constexpr qsizetype kMaxFileBytes = 64 * 1024 * 1024;
+// Nor SVG files longer than this: Qt reads them whole before it draws anything.
+inline constexpr qsizetype kMaxSvgBytes = 2 * 1024 * 1024;
 
 // Reads a picture file by its extension, case-insensitive: .wmf, .emf (metafiles, played by our
 // own player), .png, .jpg/.jpeg, .svg.
@@ -33,20 +35,22 @@ inline constexpr qsizetype kMaxFileBytes = 64 * 1024 * 1024;
 // - SVG: its own size, taken as 96 units per inch;
 // - PNG and JPEG: their size in pixels, whatever `dotsPerInch` says.
 //
-// Nothing when the file is missing, not a regular file, empty, longer than kMaxFileBytes,
-// unreadable, not a picture of its kind (or of an unknown kind), broken beyond drawing, when a
-// PNG or JPEG claims more than 64 million pixels, or when `dotsPerInch` is not in 1..9600.
-// A metafile broken part way is drawn up to the broken record.
+// Nothing when the file is missing, not a regular file, empty, longer than kMaxFileBytes (an SVG
+// longer than kMaxSvgBytes), unreadable, not a picture of its kind (or of an unknown kind),
+// broken beyond drawing, when a PNG or JPEG claims more than 64 million pixels, or when
+// `dotsPerInch` is not in 1..9600. A metafile broken part way is drawn up to the broken record.
 //
 // Nothing, too, for a picture that would take too long to draw, so that no file keeps a window
-// waiting: a metafile whose play runs out of its paint budget.
+// waiting: a metafile whose play runs out of its paint budget; an SVG whose elements, nesting or
+// `<use>` references are too many, or whose shapes, pens and glyphs, weighed from its text
+// before Qt draws it, would cost more than the same budget.
 std::optional<QImage> LoadPicture(const std::filesystem::path& file, double dotsPerInch = 96);
 
 // A Windows metafile, WMF (placeable or plain) or EMF, and its player, which draws it with
 // QPainter. Records it does not know are skipped; a broken record ends the play quietly, keeping
 // what was drawn. Playing is bounded: at most kMaxRecords records, and drawing stops once the
 // shapes drawn have covered the target about kPaintBudget times over (counting at least 64 and
-// at most 500 million pixels). Beyond the pixels a shape covers, each shape counts a few
+// at most 400 million pixels). Beyond the pixels a shape covers, each shape counts a few
 // thousand, a pixel for every row each of its edges spans, the width of its pen along its
 // outline and at each corner, each glyph eight times its em square, and each change of a clip
 // that is not a rectangle the paths it combines. Text needs a QGuiApplication, for its fonts.

@@ -115,6 +115,57 @@ std::vector<HostilePicture> HostilePictures() {
         all.push_back({"wmf_clip_holes", ".wmf", w.finish(), 96});
     }
 
+    // Ten thousand copies of a rectangle over the whole picture, from a page of `<use>`.
+    {
+        QByteArray defs = "<defs><rect id=\"g0\" width=\"4096\" height=\"4096\" fill=\"#c33\" "
+                          "fill-opacity=\".3\"/>";
+        for (int level = 1; level <= 4; ++level) {
+            defs += "<g id=\"g" + QByteArray::number(level) + "\">";
+            for (int i = 0; i < 10; ++i)
+                defs += "<use xlink:href=\"#g" + QByteArray::number(level - 1) + "\"/>";
+            defs += "</g>";
+        }
+        all.push_back(
+            {"svg_use_fan_out", ".svg", Svg(defs + "</defs><use xlink:href=\"#g4\"/>"), 96});
+    }
+
+    {
+        QByteArray rects;
+        for (int i = 0; i < 2000; ++i)
+            rects += "<rect width=\"4096\" height=\"4096\" fill=\"#3c3\" fill-opacity=\".3\"/>";
+        all.push_back({"svg_overdraw", ".svg", Svg(rects), 96});
+    }
+
+    {
+        QByteArray points;
+        for (QPoint p : Zigzag(kSide, 1000))
+            points += QByteArray::number(p.x()) + "," + QByteArray::number(p.y()) + " ";
+        QByteArray lines;
+        for (int i = 0; i < 8; ++i)
+            lines += "<polyline fill=\"none\" stroke=\"#33c\" stroke-width=\"2048\" points=\"" +
+                     points + "\"/>";
+        all.push_back({"svg_wide_pen", ".svg", Svg(lines), 96});
+    }
+
+    {
+        QByteArray nested;
+        for (int i = 0; i < 20000; ++i)
+            nested += "<g>";
+        nested += "<rect width=\"10\" height=\"10\"/>";
+        for (int i = 0; i < 20000; ++i)
+            nested += "</g>";
+        all.push_back({"svg_deep", ".svg", Svg(nested), 96});
+    }
+
+    // Small shapes, many megabytes of them.
+    {
+        QByteArray dots;
+        const QByteArray dot = "<circle cx=\"7\" cy=\"9\" r=\"3\" fill=\"#c3c\"/>\n";
+        dots.reserve(6 * 1024 * 1024 + dot.size());
+        while (dots.size() < 6 * 1024 * 1024)
+            dots += dot;
+        all.push_back({"svg_megabytes", ".svg", Svg(dots), 96});
+    }
     return all;
 }
 
