@@ -34,6 +34,8 @@ inline constexpr qsizetype kMaxSvgBytes = 2 * 1024 * 1024;
 // - EMF: the header's frame, in 0.01 mm;
 // - SVG: its own size, taken as 96 units per inch;
 // - PNG and JPEG: their size in pixels, whatever `dotsPerInch` says.
+// When `fit` is not empty, a picture larger than it on either side is made at the size that
+// fits, keeping its proportions: a drawing is drawn at that size, once; PNG and JPEG are scaled.
 //
 // Nothing when the file is missing, not a regular file, empty, longer than kMaxFileBytes (an SVG
 // longer than kMaxSvgBytes), unreadable, not a picture of its kind (or of an unknown kind),
@@ -44,7 +46,8 @@ inline constexpr qsizetype kMaxSvgBytes = 2 * 1024 * 1024;
 // waiting: a metafile whose play runs out of its paint budget; an SVG whose elements, nesting or
 // `<use>` references are too many, or whose shapes, pens and glyphs, weighed from its text
 // before Qt draws it, would cost more than the same budget.
-std::optional<QImage> LoadPicture(const std::filesystem::path& file, double dotsPerInch = 96);
+std::optional<QImage> LoadPicture(const std::filesystem::path& file, double dotsPerInch = 96,
+                                  QSize fit = {});
 
 // A Windows metafile, WMF (placeable or plain) or EMF, and its player, which draws it with
 // QPainter. Records it does not know are skipped; a broken record ends the play quietly, keeping
