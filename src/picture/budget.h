@@ -18,6 +18,9 @@ inline constexpr double kNewFontCost = 80000;
 // A glyph, per pixel of its em square: outlines of curves filled at large sizes.
 inline constexpr double kGlyphCost = 12;
 
+// A bitmap's pixel, unpacked: PNG inflated and unfiltered, JPEG transformed (8 ns or so).
+inline constexpr double kDecodeCost = 24;
+
 // The budget for drawing onto `targetArea` pixels, about `covers` times over.
 inline double PaintBudget(double targetArea, double covers) {
     return std::clamp(covers * targetArea, kMinBudget, kMaxBudget);

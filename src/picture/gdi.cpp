@@ -1,7 +1,5 @@
 #include "picture/gdi.h"
 
-#include "picture/budget.h"
-
 #include <QFontMetricsF>
 #include <QLineF>
 
@@ -326,7 +324,13 @@ void Gdi::setMiterLimit(double limit) {
 
 // Objects ------------------------------------------------------------------------------------
 
+void Gdi::chargeDecoded(const QImage& image) {
+    decoded_ += kDecodeCost * double(image.width()) * image.height();
+}
+
 void Gdi::addObject(GdiObject object) {
+    if (const auto* brush = std::get_if<LogBrush>(&object))
+        chargeDecoded(brush->pattern);
     while (firstFree_ < objects_.size() &&
            !std::holds_alternative<std::monostate>(objects_[firstFree_]))
         ++firstFree_;
@@ -337,6 +341,8 @@ void Gdi::addObject(GdiObject object) {
 }
 
 void Gdi::setObject(std::uint32_t index, GdiObject object) {
+    if (const auto* brush = std::get_if<LogBrush>(&object))
+        chargeDecoded(brush->pattern);
     if (index >= std::uint32_t(kMaxObjects))
         return;
     if (index >= objects_.size())
@@ -1265,7 +1271,9 @@ void Gdi::patBlt(const QRectF& destination, std::uint32_t rop) {
 }
 
 void Gdi::bitmap(const QRectF& destination, const Dib& dib, QRectF source, std::uint32_t rop) {
-    if (inPath_)
+    // Unpacked already, drawn or not: a file of many only goes as far as the budget.
+    chargeDecoded(dib.image);
+    if (inPath_ || exhausted())
         return;
     // Raster operations that do not read the bitmap.
     if (rop == U_BLACKNESS || rop == U_WHITENESS || rop == U_PATCOPY || rop == U_DSTINVERT ||

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picture/budget.h"
 #include "picture/dib.h"
 
 #include <QColor>
@@ -106,8 +107,9 @@ public:
     Gdi(const Gdi&) = delete;
     Gdi& operator=(const Gdi&) = delete;
 
-    // Whether the paint budget is used up: the play should stop.
-    bool exhausted() const { return spent_ > budget_; }
+    // Whether the paint budget is used up: the play should stop. Bitmaps take time to unpack
+    // whatever the target's size, so theirs counts only against the budget's ceiling.
+    bool exhausted() const { return spent_ > budget_ || spent_ + decoded_ > kMaxBudget; }
 
     const DcState& dc() const { return dc_; }
 
@@ -213,6 +215,7 @@ private:
     // that uses up the budget.
     bool admitStroke(const QList<QPolygonF>& outlines);
     void spend(const QRectF& targetBox);
+    void chargeDecoded(const QImage& image);
     template <class Draw, class Outline>
     void paint(const QRectF& logicalBounds, bool fill, bool stroke, Draw draw, Outline outline,
                qsizetype edges = 4);
@@ -253,6 +256,7 @@ private:
 
     double budget_ = 0;
     double spent_ = 0;
+    double decoded_ = 0;
     // The font of the last text and its height on the target: another costs more to make.
     using FontAtSize = std::pair<LogFont, double>;
     std::optional<FontAtSize> lastFont_;

@@ -55,8 +55,10 @@ std::optional<QImage> LoadPicture(const std::filesystem::path& file, double dots
 // shapes drawn have covered the target about kPaintBudget times over (counting at least 64 and
 // at most 400 million pixels). Beyond the pixels a shape covers, each shape counts a few
 // thousand, a pixel for every row each of its edges spans, the width of its pen along its
-// outline and at each corner, each glyph eight times its em square, and each change of a clip
-// that is not a rectangle the paths it combines. Text needs a QGuiApplication, for its fonts.
+// outline and at each corner, each glyph twelve times its em square, and each change of a clip
+// that is not a rectangle the paths it combines; each bitmap counts its pixels, unpacked,
+// against the 400 million whatever the target's size. Text needs a QGuiApplication, for its
+// fonts.
 class Metafile {
 public:
     enum class Format { Wmf, Emf };

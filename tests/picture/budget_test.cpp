@@ -56,6 +56,14 @@ QByteArray ClipHoles(int holes) {
     return w.rectangle(0, 0, kSide, kSide).finish();
 }
 
+QByteArray PngBitmaps(int count) {
+    const QByteArray dib = test::PngDib(QSize(2048, 2048), Qt::red);
+    EmfBuilder e(QSize(kSide, kSide));
+    for (int i = 0; i < count; ++i)
+        e.stretchDiBits(QRect(i, i, 8, 8), QRect(0, 0, 2048, 2048), dib);
+    return e.finish();
+}
+
 QByteArray Triangles(int count) {
     WmfBuilder w = Wmf();
     w.brush(0, Qt::red).select(0);
@@ -77,6 +85,7 @@ TEST(PaintBudget, CostlyWorkIsGivenUpWhereASaneAmountIsDrawn) {
         {"wide pens", PenZigzag(8), PenZigzag(kSide / 2)},
         {"clip holes", ClipHoles(20), ClipHoles(5000)},
         {"many shapes", Triangles(1000), Triangles(250000)},
+        {"bitmaps to unpack", PngBitmaps(2), PngBitmaps(10)},
     };
     for (const Case& c : cases) {
         for (const auto& [bytes, whole] : {std::pair{&c.sane, true}, std::pair{&c.costly, false}}) {

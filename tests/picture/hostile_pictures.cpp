@@ -4,6 +4,9 @@
 #include "metafile_builder.h"
 #include "picture/picture.h"
 
+#include <QBuffer>
+#include <QImage>
+
 namespace picture::test {
 
 namespace {
@@ -22,6 +25,19 @@ std::vector<QPoint> Zigzag(int side, int points) {
     for (int i = 0; i < points; ++i)
         zigzag.emplace_back(i % 2 ? side : 0, i * side / points);
     return zigzag;
+}
+
+QByteArray PngDib(QSize size, QColor color) {
+    QImage plain(size, QImage::Format_RGB32);
+    plain.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    plain.save(&buffer, "PNG");
+    Writer header; // BITMAPINFOHEADER, top-down, BI_PNG
+    header.u32(40).s32(size.width()).s32(-size.height()).u16(1).u16(0).u32(5);
+    header.u32(std::uint32_t(png.size())).s32(3780).s32(3780).u32(0).u32(0);
+    return header.data() + png;
 }
 
 QByteArray Svg(const QByteArray& body) {
@@ -113,6 +129,15 @@ std::vector<HostilePicture> HostilePictures() {
         }
         w.rectangle(0, 0, kSide, kSide);
         all.push_back({"wmf_clip_holes", ".wmf", w.finish(), 96});
+    }
+
+    // Bitmaps stored as PNG, each a few kilobytes that unpack to kMaxSide x kMaxSide pixels.
+    {
+        const QByteArray dib = PngDib(QSize(kSide, kSide), kInk);
+        EmfBuilder e(QSize(kSide, kSide));
+        for (int i = 0; i < 40; ++i)
+            e.stretchDiBits(QRect(i, i, 8, 8), QRect(0, 0, kSide, kSide), dib);
+        all.push_back({"emf_png_bitmaps", ".emf", e.finish(), 100});
     }
 
     // Ten thousand copies of a rectangle over the whole picture, from a page of `<use>`.

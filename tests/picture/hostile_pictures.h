@@ -28,6 +28,9 @@ WmfBuilder SquareWmf(int side);
 // `points` points from one side of a square of `side` to the other and back, down it.
 std::vector<QPoint> Zigzag(int side, int points);
 
+// A packed DIB of one colour, stored as PNG (BI_PNG): a few kilobytes for many pixels.
+QByteArray PngDib(QSize size, QColor color);
+
 // An SVG of kMaxSide x kMaxSide with `body` inside its root element.
 QByteArray Svg(const QByteArray& body);
 
