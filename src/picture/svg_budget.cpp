@@ -2,8 +2,11 @@
 #include "picture/svg_budget.h"
 
 #include "picture/budget.h"
+#include "picture/picture.h"
 
+#include <QBuffer>
 #include <QHash>
+#include <QImageReader>
 #include <QLineF>
 #include <QTransform>
 #include <QXmlStreamReader>
@@ -333,6 +336,28 @@ bool NotDrawnInPlace(QStringView name) {
     return names.contains(name);
 }
 
+// The pixels an `<image>` unpacks to, from the header of its data; an image of another file, or
+// one whose size its data does not tell, is taken as large as a picture may be.
+double ImagePixels(const QXmlStreamAttributes& attributes) {
+    QStringView href;
+    for (const QXmlStreamAttribute& a : attributes) {
+        if (a.name() == u"href")
+            href = a.value();
+    }
+    const qsizetype comma = href.indexOf(u',');
+    if (href.startsWith(u"data:") && comma > 0) {
+        const QByteArray text = href.sliced(comma + 1).toLatin1();
+        QByteArray data =
+            href.first(comma).endsWith(u";base64") ? QByteArray::fromBase64(text) : text;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        const QSize size = QImageReader(&buffer).size();
+        if (size.isValid())
+            return double(size.width()) * size.height();
+    }
+    return double(kMaxSide) * kMaxSide;
+}
+
 struct Node {
     QString name;
     QXmlStreamAttributes attributes;
@@ -351,11 +376,20 @@ QStringView Property(const Node& node, QLatin1StringView name) {
     return node.attributes.value(name);
 }
 
+// A gradient costs some three times a plain colour for each pixel it fills.
+constexpr double kGradientWeight = 3;
+
 struct Inherited {
     bool stroke = false;
     double strokeWidth = 1;
     double fontSize = 16;
+    double fillWeight = 1;
+    double strokeWeight = 1;
 };
+
+double PaintWeight(QStringView paint) {
+    return paint.startsWith(u"url(") ? kGradientWeight : 1;
+}
 
 class Weigher {
 public:
@@ -401,6 +435,9 @@ bool Weigher::read(const QByteArray& bytes) {
             if (textDepth < 0 && reader.name() == u"text")
                 textDepth = int(open.size());
             inStyle = reader.name() == u"style";
+            // Qt unpacks each image once, as it reads the file.
+            if (reader.name() == u"image")
+                cost.fixed += kDecodeCost * ImagePixels(reader.attributes());
             open.push_back(index);
             break;
         }
@@ -468,8 +505,13 @@ bool Weigher::visit(int index, const QTransform& ctm, Inherited style, int depth
     if (Property(node, QLatin1StringView("display")) == u"none")
         return true;
     const QStringView stroke = Property(node, QLatin1StringView("stroke"));
-    if (!stroke.isEmpty())
+    if (!stroke.isEmpty()) {
         style.stroke = stroke != u"none";
+        style.strokeWeight = PaintWeight(stroke);
+    }
+    const QStringView fill = Property(node, QLatin1StringView("fill"));
+    if (!fill.isEmpty())
+        style.fillWeight = PaintWeight(fill);
     const QStringView fontSize = Property(node, QLatin1StringView("font-size"));
     if (!fontSize.isEmpty())
         style.fontSize = Length(fontSize, style.fontSize, style.fontSize);
@@ -572,7 +614,8 @@ void Weigher::shape(const Node& node, const QTransform& ctm, const Inherited& st
     const double pen = stroked ? std::max(style.strokeWidth, sheetStrokeWidth_) * scale : 0;
     const QRectF box = ctm.mapRect(o.bounds).adjusted(-pen / 2, -pen / 2, pen / 2, pen / 2);
     const QRectF visible = box.intersected(cost.canvas);
-    cost.area += visible.width() * visible.height() + pen * (o.length * scale + o.corners * pen);
+    cost.area += style.fillWeight * visible.width() * visible.height() +
+                 style.strokeWeight * pen * (o.length * scale + o.corners * pen);
     cost.rows += std::max(o.edges, 1.0) * box.height();
     cost.fixed += o.segments * (kFillSegmentCost + (stroked ? kStrokeSegmentCost : 0)) +
                   o.curves * kCurveCost;

@@ -161,7 +161,15 @@ TEST(SvgBudget, CostlyOrEndlessDrawingIsRefusedWhereASaneAmountIsDrawn) {
         return "<text y=\"400\" font-size=\"" + QByteArray::number(size) + "\">" +
                QByteArray(glyphs, 'W') + "</text>";
     };
+    auto images = [](int side, int count) {
+        return QByteArray("<image width=\"99\" height=\"99\" href=\"data:image/png;base64," +
+                          test::Png(QSize(side, side), Qt::red).toBase64() + "\"/>")
+            .repeated(count);
+    };
     const QByteArray full = "<rect width=\"4096\" height=\"4096\" fill=\"red\"/>";
+    const QByteArray gradient = "<linearGradient id=\"l\"><stop offset=\"0\" stop-color=\"red\"/>"
+                                "<stop offset=\"1\" stop-color=\"blue\"/></linearGradient>";
+    const QByteArray fullGradient = "<rect width=\"4096\" height=\"4096\" fill=\"url(#l)\"/>";
     const QByteArray small = "<rect x=\"10\" width=\"400\" height=\"400\"/>";
     struct Case {
         const char* what;
@@ -170,6 +178,7 @@ TEST(SvgBudget, CostlyOrEndlessDrawingIsRefusedWhereASaneAmountIsDrawn) {
     };
     const Case cases[] = {
         {"overdraw", repeat(full, 10), repeat(full, 200)},
+        {"gradients", gradient + repeat(fullGradient, 5), gradient + repeat(fullGradient, 10)},
         {"use fan-out", fanOut(3), fanOut(5)},
         {"use loop", "<g id=\"a\">" + small + "</g><use href=\"#a\"/>",
          "<g id=\"a\">" + small + "<use href=\"#a\"/></g>"},
@@ -177,6 +186,9 @@ TEST(SvgBudget, CostlyOrEndlessDrawingIsRefusedWhereASaneAmountIsDrawn) {
         {"nesting", nested(100), nested(200)},
         {"wide pens", pen(8), pen(2048)},
         {"glyphs", text(40, 100), text(800, 400)},
+        {"images to unpack", images(64, 2), images(2048, 20)},
+        {"images of other files", images(64, 1),
+         "<image width=\"9\" height=\"9\" href=\"a.png\"/>"},
         {"scaled up", "<g transform=\"scale(1 1)\">" + repeat(small, 40) + "</g>",
          "<g transform=\"translate(-5) scale(10)\">" + repeat(small, 40) + "</g>"},
     };

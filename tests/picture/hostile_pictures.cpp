@@ -27,13 +27,18 @@ std::vector<QPoint> Zigzag(int side, int points) {
     return zigzag;
 }
 
-QByteArray PngDib(QSize size, QColor color) {
+QByteArray Png(QSize size, QColor color) {
     QImage plain(size, QImage::Format_RGB32);
     plain.fill(color);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     plain.save(&buffer, "PNG");
+    return png;
+}
+
+QByteArray PngDib(QSize size, QColor color) {
+    const QByteArray png = Png(size, color);
     Writer header; // BITMAPINFOHEADER, top-down, BI_PNG
     header.u32(40).s32(size.width()).s32(-size.height()).u16(1).u16(0).u32(5);
     header.u32(std::uint32_t(png.size())).s32(3780).s32(3780).u32(0).u32(0);
@@ -170,6 +175,14 @@ std::vector<HostilePicture> HostilePictures() {
             lines += "<polyline fill=\"none\" stroke=\"#33c\" stroke-width=\"2048\" points=\"" +
                      points + "\"/>";
         all.push_back({"svg_wide_pen", ".svg", Svg(lines), 96});
+    }
+
+    // Images stored as PNG, each a few kilobytes that unpack to millions of pixels.
+    {
+        const QByteArray image = "<image width=\"99\" height=\"99\" "
+                                 "href=\"data:image/png;base64," +
+                                 Png(QSize(kSide / 2, kSide / 2), kInk).toBase64() + "\"/>";
+        all.push_back({"svg_png_images", ".svg", Svg(image.repeated(40)), 96});
     }
 
     {

@@ -4,7 +4,9 @@
 #include "metafile_builder.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QPoint>
+#include <QSize>
 
 #include <string>
 #include <vector>
@@ -27,6 +29,9 @@ WmfBuilder SquareWmf(int side);
 
 // `points` points from one side of a square of `side` to the other and back, down it.
 std::vector<QPoint> Zigzag(int side, int points);
+
+// A PNG file of one colour.
+QByteArray Png(QSize size, QColor color);
 
 // A packed DIB of one colour, stored as PNG (BI_PNG): a few kilobytes for many pixels.
 QByteArray PngDib(QSize size, QColor color);
