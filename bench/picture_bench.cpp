@@ -178,6 +178,12 @@ std::vector<picture::test::HostilePicture> NearBudgetPictures() {
     for (int i = 0; i < 22; ++i)
         wmf.ellipse(0, 0, kMaxSide, kMaxSide);
     all.push_back({"wmf_overdraw", ".wmf", wmf.finish(), 96});
+    // Hatched, on an opaque background: each shape is filled twice.
+    auto hatched = picture::test::SquareWmf(kMaxSide);
+    hatched.brush(2, QColor(200, 40, 40), 5).select(0).bkMode(2);
+    for (int i = 0; i < 3; ++i)
+        hatched.ellipse(0, 0, kMaxSide, kMaxSide);
+    all.push_back({"wmf_hatched", ".wmf", hatched.finish(), 96});
     return all;
 }
 

@@ -16,6 +16,8 @@ namespace {
 constexpr int kModifyWorldSet = 4;      // MWT_SET, missing from libUEMF's header
 constexpr double kMaxPenPixels = 32000; // QPen refuses widths from 32768 on
 
+// A hatched or patterned brush fills a pixel some five times slower than a plain colour.
+constexpr double kPatternWeight = 5;
 // A region operation, per element of the paths it combines.
 constexpr double kClipElementCost = 256;
 
@@ -673,7 +675,19 @@ bool Gdi::admitStroke(const QList<QPolygonF>& outlines) {
     return !exhausted();
 }
 
-bool Gdi::admit(const QRectF& logicalBounds, bool stroke, qsizetype edges) {
+double Gdi::brushWeight() const {
+    switch (dc_.brush.kind) {
+    case LogBrush::Kind::Hatched:
+        // And the background under the hatch, when it is opaque.
+        return kPatternWeight + (dc_.bkOpaque ? 1 : 0);
+    case LogBrush::Kind::Pattern:
+        return kPatternWeight;
+    default:
+        return 1;
+    }
+}
+
+bool Gdi::admit(const QRectF& logicalBounds, bool stroke, qsizetype edges, double weight) {
     if (exhausted() || !Finite(toTarget_))
         return false;
     QRectF box = toTarget_.mapRect(logicalBounds);
@@ -688,8 +702,7 @@ bool Gdi::admit(const QRectF& logicalBounds, bool stroke, qsizetype edges) {
     const QRectF visible = box.intersected(clipBounds_);
     if (visible.isEmpty() || !std::isfinite(visible.width()) || !std::isfinite(visible.height()))
         return false;
-    spend(visible);
-    spent_ += kShapeCost;
+    spent_ += weight * std::max(1.0, visible.width() * visible.height()) + kShapeCost;
     // The rasterizer steps each edge through every row it spans, seen or not: a shape of many
     // edges reaching millions of pixels past the target would take minutes. Such a shape is
     // not drawn and ends the play.
@@ -791,7 +804,7 @@ void Gdi::paint(const QRectF& logicalBounds, bool fill, bool stroke, Draw draw, 
     const bool withBrush = fill && brushVisible();
     if (!withPen && !withBrush)
         return;
-    if (!admit(logicalBounds, withPen, edges))
+    if (!admit(logicalBounds, withPen, edges, withBrush ? brushWeight() : 1))
         return;
     // A wide pen fills about its width along the whole outline, and a disc at every corner.
     QList<QPolygonF> outlines;
@@ -1262,7 +1275,7 @@ void Gdi::patBlt(const QRectF& destination, std::uint32_t rop) {
     case U_NOOP:
         break;
     default:
-        if (brushVisible() && admit(r, false)) {
+        if (brushVisible() && admit(r, false, 4, brushWeight())) {
             syncTransform();
             painter_.fillRect(r, currentBrush());
         }

@@ -210,7 +210,9 @@ private:
 
     // Checks the shape against the clip and the budget; false when nothing is to be drawn.
     // `edges` is about how many edges its outline has.
-    bool admit(const QRectF& logicalBounds, bool stroke, qsizetype edges = 4);
+    // `weight`: what a pixel of the fill costs, against a pixel of a plain colour.
+    bool admit(const QRectF& logicalBounds, bool stroke, qsizetype edges = 4, double weight = 1);
+    double brushWeight() const;
     // Charges the stroke of `outlines` (target coordinates) with the current pen; false when
     // that uses up the budget.
     bool admitStroke(const QList<QPolygonF>& outlines);

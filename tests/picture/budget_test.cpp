@@ -64,6 +64,16 @@ QByteArray PngBitmaps(int count) {
     return e.finish();
 }
 
+// Ellipses over the whole picture, of a plain brush or a hatched one (style 2) on an opaque
+// background (mode 2).
+QByteArray Ellipses(int brushStyle, int count) {
+    WmfBuilder w = Wmf();
+    w.brush(brushStyle, Qt::red, 5).select(0).bkMode(2);
+    for (int i = 0; i < count; ++i)
+        w.ellipse(0, 0, kSide, kSide);
+    return w.finish();
+}
+
 QByteArray Triangles(int count) {
     WmfBuilder w = Wmf();
     w.brush(0, Qt::red).select(0);
@@ -85,6 +95,7 @@ TEST(PaintBudget, CostlyWorkIsGivenUpWhereASaneAmountIsDrawn) {
         {"wide pens", PenZigzag(8), PenZigzag(kSide / 2)},
         {"clip holes", ClipHoles(20), ClipHoles(5000)},
         {"many shapes", Triangles(1000), Triangles(250000)},
+        {"hatched fills", Ellipses(0, 100), Ellipses(2, 100)},
         {"bitmaps to unpack", PngBitmaps(2), PngBitmaps(10)},
     };
     for (const Case& c : cases) {

@@ -113,6 +113,15 @@ std::vector<HostilePicture> HostilePictures() {
         all.push_back({"emf_wide_pen", ".emf", e.finish(), 100});
     }
 
+    // Hatched ellipses over the whole picture, on an opaque background.
+    {
+        WmfBuilder w = SquareWmf(kSide);
+        w.brush(2, kInk, 5).select(0).bkMode(2);
+        for (int i = 0; i < 22; ++i)
+            w.ellipse(0, 0, kSide, kSide);
+        all.push_back({"wmf_hatched", ".wmf", w.finish(), 96});
+    }
+
     // Many small shapes: the cost is in the records, not in the pixels.
     {
         WmfBuilder w = SquareWmf(kSide);
