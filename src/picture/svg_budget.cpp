@@ -363,6 +363,7 @@ struct Node {
     QXmlStreamAttributes attributes;
     std::vector<int> children;
     qsizetype characters = 0; // the text within, for `text`
+    double spanFontSize = 0;  // the largest font size of a span within, for `text`
 };
 
 // What styles a shape: the attribute, or the same property in its `style`.
@@ -432,8 +433,14 @@ bool Weigher::read(const QByteArray& bytes) {
             const QStringView id = reader.attributes().value(QLatin1StringView("id"));
             if (!id.isEmpty() && !ids_.contains(id.toString()))
                 ids_.insert(id.toString(), index);
-            if (textDepth < 0 && reader.name() == u"text")
+            if (textDepth < 0 && reader.name() == u"text") {
                 textDepth = int(open.size());
+            } else if (textDepth >= 0) {
+                Node& text = nodes_[std::size_t(open[std::size_t(textDepth)])];
+                const QStringView size = Property(nodes_.back(), QLatin1StringView("font-size"));
+                if (!size.isEmpty())
+                    text.spanFontSize = std::max(text.spanFontSize, Length(size, 16, 16));
+            }
             inStyle = reader.name() == u"style";
             // Qt unpacks each image once, as it reads the file.
             if (reader.name() == u"image")
@@ -600,7 +607,7 @@ void Weigher::shape(const Node& node, const QTransform& ctm, const Inherited& st
     } else if (name == u"text") {
         // Where the glyphs go is not known here: each is charged its em square, wherever.
         const double scale = std::sqrt(std::abs(ctm.determinant()));
-        const double size = std::max(f, sheetFontSize_) * scale;
+        const double size = std::max({f, node.spanFontSize, sheetFontSize_}) * scale;
         cost.area += kGlyphCost * double(node.characters) * size * size;
         cost.fixed += kNewFontCost;
         return;

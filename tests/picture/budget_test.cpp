@@ -197,6 +197,9 @@ TEST(SvgBudget, CostlyOrEndlessDrawingIsRefusedWhereASaneAmountIsDrawn) {
         {"nesting", nested(100), nested(200)},
         {"wide pens", pen(8), pen(2048)},
         {"glyphs", text(40, 100), text(800, 400)},
+        {"glyphs of a span", text(40, 100),
+         "<text y=\"9\">a<tspan style=\"font-size:800px\">" + QByteArray(400, 'W') +
+             "</tspan></text>"},
         {"images to unpack", images(64, 2), images(2048, 20)},
         {"images of other files", images(64, 1),
          "<image width=\"9\" height=\"9\" href=\"a.png\"/>"},
