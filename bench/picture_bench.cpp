@@ -165,9 +165,9 @@ std::vector<picture::test::HostilePicture> NearBudgetPictures() {
     std::vector<picture::test::HostilePicture> all;
     const QByteArray full = "<rect width=\"4096\" height=\"4096\" fill=\"#3c3\" "
                             "fill-opacity=\".3\"/>";
-    all.push_back({"svg_overdraw", ".svg", picture::test::Svg(full.repeated(22)), 96});
+    all.push_back({"svg_overdraw", ".svg", picture::test::Svg(full.repeated(16)), 96});
     QByteArray paths;
-    for (int i = 0; i < 2200; ++i)
+    for (int i = 0; i < 1600; ++i)
         paths += "<path d=\"M" + QByteArray::number(i * 37 % 4000) + "," +
                  QByteArray::number(i * 91 % 4000) +
                  " c 10,20 30,40 50,0 s 20,-30 40,10 q 10,10 20,0 t 10,10 a 5,5 0 0 1 10,10 z\" "
@@ -175,13 +175,13 @@ std::vector<picture::test::HostilePicture> NearBudgetPictures() {
     all.push_back({"svg_curves", ".svg", picture::test::Svg(paths), 96});
     auto wmf = picture::test::SquareWmf(kMaxSide);
     wmf.brush(0, QColor(200, 40, 40)).select(0);
-    for (int i = 0; i < 22; ++i)
+    for (int i = 0; i < 16; ++i)
         wmf.ellipse(0, 0, kMaxSide, kMaxSide);
     all.push_back({"wmf_overdraw", ".wmf", wmf.finish(), 96});
     // Hatched, on an opaque background: each shape is filled twice.
     auto hatched = picture::test::SquareWmf(kMaxSide);
     hatched.brush(2, QColor(200, 40, 40), 5).select(0).bkMode(2);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         hatched.ellipse(0, 0, kMaxSide, kMaxSide);
     all.push_back({"wmf_hatched", ".wmf", hatched.finish(), 96});
     return all;

@@ -6,10 +6,10 @@
 namespace picture::detail {
 
 // What drawing may cost, counted in pixels filled: about 0.3 ns each, antialiased, on our
-// machines. The ceiling keeps any picture at kMaxSide within about 120 ms of drawing; the floor
-// lets a small picture have many small shapes.
+// machines. The ceiling keeps any picture at kMaxSide within about 100 ms of drawing, a third of
+// what a window may wait on a busy machine; the floor lets a small picture have many small shapes.
 inline constexpr double kMinBudget = 64e6;
-inline constexpr double kMaxBudget = 4e8;
+inline constexpr double kMaxBudget = 3e8;
 
 // What a shape costs beyond its pixels: a microsecond or so of setting up the rasterizer.
 inline constexpr double kShapeCost = 3000;

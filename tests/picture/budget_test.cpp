@@ -173,7 +173,7 @@ TEST(SvgBudget, CostlyOrEndlessDrawingIsRefusedWhereASaneAmountIsDrawn) {
                QByteArray(glyphs, 'W') + "</text>";
     };
     auto images = [](int side, int count) {
-        return QByteArray("<image width=\"99\" height=\"99\" href=\"data:image/png;base64," +
+        return QByteArray("<image width=\"99\" height=\"99\" xlink:href=\"data:image/png;base64," +
                           test::Png(QSize(side, side), Qt::red).toBase64() + "\"/>")
             .repeated(count);
     };
@@ -202,7 +202,7 @@ TEST(SvgBudget, CostlyOrEndlessDrawingIsRefusedWhereASaneAmountIsDrawn) {
              "</tspan></text>"},
         {"images to unpack", images(64, 2), images(2048, 20)},
         {"images of other files", images(64, 1),
-         "<image width=\"9\" height=\"9\" href=\"a.png\"/>"},
+         "<image width=\"9\" height=\"9\" xlink:href=\"a.png\"/>"},
         {"scaled up", "<g transform=\"scale(1 1)\">" + repeat(small, 40) + "</g>",
          "<g transform=\"translate(-5) scale(10)\">" + repeat(small, 40) + "</g>"},
     };

@@ -189,7 +189,7 @@ std::vector<HostilePicture> HostilePictures() {
     // Images stored as PNG, each a few kilobytes that unpack to millions of pixels.
     {
         const QByteArray image = "<image width=\"99\" height=\"99\" "
-                                 "href=\"data:image/png;base64," +
+                                 "xlink:href=\"data:image/png;base64," +
                                  Png(QSize(kSide / 2, kSide / 2), kInk).toBase64() + "\"/>";
         all.push_back({"svg_png_images", ".svg", Svg(image.repeated(40)), 96});
     }
