@@ -18,6 +18,9 @@ constexpr double kMaxPenPixels = 32000; // QPen refuses widths from 32768 on
 
 // A hatched or patterned brush fills a pixel some five times slower than a plain colour.
 constexpr double kPatternWeight = 5;
+// A dash of a wide pen: stroked, then filled as part of one path of them all (tens of
+// microseconds).
+constexpr double kDashCost = 200000;
 // A region operation, per element of the paths it combines.
 constexpr double kClipElementCost = 256;
 
@@ -670,7 +673,15 @@ bool Gdi::admitStroke(const QList<QPolygonF>& outlines) {
             length += QLineF(line[i - 1], line[i]).length();
         corners += double(line.size());
     }
-    const double cost = penPixels_ * (length + corners * penPixels_);
+    // Each dash of a dashed pen is stroked as a shape of its own.
+    double dashes = 0;
+    if (dashedPen()) {
+        double period = 0;
+        for (qreal d : pen_.dashPattern())
+            period += d;
+        dashes = length / std::max(period * penPixels_, 1e-3);
+    }
+    const double cost = penPixels_ * (length + corners * penPixels_) + kDashCost * dashes;
     spent_ += std::isfinite(cost) ? cost : budget_ + 1;
     return !exhausted();
 }

@@ -54,12 +54,11 @@ std::optional<QImage> LoadPicture(const std::filesystem::path& file, double dots
 // what was drawn. Playing is bounded: at most kMaxRecords records, and drawing stops once the
 // shapes drawn have covered the target about kPaintBudget times over (counting at least 64 and
 // at most 300 million pixels; a hatched or patterned fill's pixels five times). Beyond the
-// pixels a shape covers, each shape counts a few
-// thousand, a pixel for every row each of its edges spans, the width of its pen along its
-// outline and at each corner, each glyph twelve times its em square, and each change of a clip
-// that is not a rectangle the paths it combines; each bitmap counts its pixels, unpacked,
-// against the 300 million whatever the target's size. Text needs a QGuiApplication, for its
-// fonts.
+// pixels it covers, each shape counts a few thousand, a pixel for every row each of its edges
+// spans, the width of its pen along its outline and at each corner, and more for each dash;
+// each glyph counts twelve times its em square, and each change of a clip that is not a
+// rectangle the paths it combines. Each bitmap counts its pixels, unpacked, against the 300
+// million whatever the target's size. Text needs a QGuiApplication, for its fonts.
 class Metafile {
 public:
     enum class Format { Wmf, Emf };

@@ -74,6 +74,15 @@ QByteArray Ellipses(int brushStyle, int count) {
     return w.finish();
 }
 
+// A pen 40 wide, of dashes and gaps `dash` long each, back and forth over the picture.
+QByteArray Dashes(std::uint32_t dash) {
+    EmfBuilder e(QSize(kSide, kSide));
+    e.extPen(1, 0x00010000 | 0x200 | 7, 40, Qt::blue, {dash, dash}).select(1);
+    for (int i = 0; i < 20; ++i)
+        e.poly16(87, test::Zigzag(kSide, 4)); // POLYLINE16
+    return e.finish();
+}
+
 QByteArray Triangles(int count) {
     WmfBuilder w = Wmf();
     w.brush(0, Qt::red).select(0);
@@ -96,6 +105,7 @@ TEST(PaintBudget, CostlyWorkIsGivenUpWhereASaneAmountIsDrawn) {
         {"clip holes", ClipHoles(20), ClipHoles(5000)},
         {"many shapes", Triangles(1000), Triangles(250000)},
         {"hatched fills", Ellipses(0, 100), Ellipses(2, 100)},
+        {"dashes of a wide pen", Dashes(120), Dashes(1)},
         {"bitmaps to unpack", PngBitmaps(2), PngBitmaps(10)},
     };
     for (const Case& c : cases) {

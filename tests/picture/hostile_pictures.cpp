@@ -113,6 +113,15 @@ std::vector<HostilePicture> HostilePictures() {
         all.push_back({"emf_wide_pen", ".emf", e.finish(), 100});
     }
 
+    // A wide pen of dashes narrower than a pixel: each dash is a shape of its own.
+    {
+        EmfBuilder e(QSize(kSide, kSide));
+        e.extPen(1, 0x00010000 | 0x200 | 7, 40, kInk, {1, 1}).select(1); // geometric, flat ends
+        for (int i = 0; i < 20; ++i)
+            e.poly16(87, Zigzag(kSide, 4));
+        all.push_back({"emf_dense_dashes", ".emf", e.finish(), 100});
+    }
+
     // Hatched ellipses over the whole picture, on an opaque background.
     {
         WmfBuilder w = SquareWmf(kSide);

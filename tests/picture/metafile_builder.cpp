@@ -231,6 +231,18 @@ EmfBuilder& EmfBuilder::pen(std::uint32_t index, std::uint32_t style, int width,
     return record(38, w.data());
 }
 
+EmfBuilder& EmfBuilder::extPen(std::uint32_t index, std::uint32_t style, int width, QColor c,
+                               const std::vector<std::uint32_t>& dashes) {
+    Writer w;
+    w.u32(index).u32(0).u32(0).u32(0).u32(0); // no bitmap
+    w.u32(style).u32(std::uint32_t(width)).u32(0).color(c).u32(0);
+    w.u32(std::uint32_t(dashes.size()));
+    for (std::uint32_t d : dashes)
+        w.u32(d);
+    handles_ = std::max(handles_, index + 1);
+    return record(95, w.data());
+}
+
 EmfBuilder& EmfBuilder::brush(std::uint32_t index, std::uint32_t style, QColor c,
                               std::uint32_t hatch) {
     Writer w;

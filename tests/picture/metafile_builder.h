@@ -94,6 +94,9 @@ public:
     EmfBuilder& record(std::uint32_t type, std::initializer_list<std::int32_t> values);
 
     EmfBuilder& pen(std::uint32_t index, std::uint32_t style, int width, QColor c);
+    // EXTCREATEPEN of a solid brush, with `dashes` for PS_USERSTYLE.
+    EmfBuilder& extPen(std::uint32_t index, std::uint32_t style, int width, QColor c,
+                       const std::vector<std::uint32_t>& dashes = {});
     EmfBuilder& brush(std::uint32_t index, std::uint32_t style, QColor c, std::uint32_t hatch = 0);
     EmfBuilder& font(std::uint32_t index, int height, int weight, const QString& face);
     EmfBuilder& select(std::uint32_t index) { return record(37, {std::int32_t(index)}); }
