@@ -18,6 +18,10 @@ inline constexpr double kNewFontCost = 80000;
 // A glyph, per pixel of its em square: outlines of curves filled at large sizes.
 inline constexpr double kGlyphCost = 12;
 
+// A dash of a dashed pen: stroked, then filled as part of one path of them all, some 60 us; and
+// as much again for each kDashWidth pixels of the pen's width.
+inline constexpr double kDashCost = 200000;
+inline constexpr double kDashWidth = 16;
 // A bitmap's pixel, unpacked: PNG inflated and unfiltered, JPEG transformed (8 ns or so).
 inline constexpr double kDecodeCost = 24;
 

@@ -18,9 +18,6 @@ constexpr double kMaxPenPixels = 32000; // QPen refuses widths from 32768 on
 
 // A hatched or patterned brush fills a pixel some five times slower than a plain colour.
 constexpr double kPatternWeight = 5;
-// A dash of a wide pen: stroked, then filled as part of one path of them all (tens of
-// microseconds).
-constexpr double kDashCost = 200000;
 // A region operation, per element of the paths it combines.
 constexpr double kClipElementCost = 256;
 
@@ -673,7 +670,7 @@ bool Gdi::admitStroke(const QList<QPolygonF>& outlines) {
             length += QLineF(line[i - 1], line[i]).length();
         corners += double(line.size());
     }
-    // Each dash of a dashed pen is stroked as a shape of its own.
+    // Each dash of a dashed pen is a shape of its own.
     double dashes = 0;
     if (dashedPen()) {
         double period = 0;
@@ -681,7 +678,8 @@ bool Gdi::admitStroke(const QList<QPolygonF>& outlines) {
             period += d;
         dashes = length / std::max(period * penPixels_, 1e-3);
     }
-    const double cost = penPixels_ * (length + corners * penPixels_) + kDashCost * dashes;
+    const double cost = penPixels_ * (length + corners * penPixels_) +
+                        kDashCost * (1 + penPixels_ / kDashWidth) * dashes;
     spent_ += std::isfinite(cost) ? cost : budget_ + 1;
     return !exhausted();
 }

@@ -386,6 +386,7 @@ struct Inherited {
     double fontSize = 16;
     double fillWeight = 1;
     double strokeWeight = 1;
+    double dashPeriod = 0; // user units; none for a solid line
 };
 
 double PaintWeight(QStringView paint) {
@@ -516,6 +517,19 @@ bool Weigher::visit(int index, const QTransform& ctm, Inherited style, int depth
         style.stroke = stroke != u"none";
         style.strokeWeight = PaintWeight(stroke);
     }
+    const QStringView dashes = Property(node, QLatin1StringView("stroke-dasharray"));
+    if (!dashes.isEmpty()) {
+        // An odd count of lengths is repeated to make it even.
+        double period = 0;
+        int count = 0;
+        for (QStringView dash : dashes.tokenize(u',', Qt::SkipEmptyParts)) {
+            for (QStringView part : dash.tokenize(u' ', Qt::SkipEmptyParts)) {
+                period += std::abs(Length(part, cost.canvas.width(), style.fontSize));
+                ++count;
+            }
+        }
+        style.dashPeriod = count % 2 ? 2 * period : period;
+    }
     const QStringView fill = Property(node, QLatin1StringView("fill"));
     if (!fill.isEmpty())
         style.fillWeight = PaintWeight(fill);
@@ -624,6 +638,12 @@ void Weigher::shape(const Node& node, const QTransform& ctm, const Inherited& st
     cost.area += style.fillWeight * visible.width() * visible.height() +
                  style.strokeWeight * pen * (o.length * scale + o.corners * pen);
     cost.rows += std::max(o.edges, 1.0) * box.height();
+    if (stroked && style.dashPeriod > 0) {
+        // As many as fit the outline whatever its scale; each costs more the wider the pen.
+        const double dashes = o.length / std::max(style.dashPeriod, 1e-3);
+        cost.fixed += kDashCost * dashes;
+        cost.rows += kDashCost / kDashWidth * dashes * pen;
+    }
     cost.fixed += o.segments * (kFillSegmentCost + (stroked ? kStrokeSegmentCost : 0)) +
                   o.curves * kCurveCost;
 }

@@ -172,9 +172,7 @@ TEST(SvgBudget, CostlyOrEndlessDrawingIsRefusedWhereASaneAmountIsDrawn) {
                QByteArray("</g>").repeated(depth);
     };
     auto pen = [](int width) {
-        QByteArray points;
-        for (QPoint p : test::Zigzag(kMaxSide, 200))
-            points += QByteArray::number(p.x()) + "," + QByteArray::number(p.y()) + " ";
+        const QByteArray points = test::SvgPoints(test::Zigzag(kMaxSide, 200));
         return "<polyline fill=\"none\" stroke=\"blue\" style=\"stroke-width:" +
                QByteArray::number(width) + "px\" points=\"" + points + "\"/>";
     };
@@ -206,6 +204,8 @@ TEST(SvgBudget, CostlyOrEndlessDrawingIsRefusedWhereASaneAmountIsDrawn) {
         {"elements", repeat("<g/>", 1000), repeat("<g/>", 60000)},
         {"nesting", nested(100), nested(200)},
         {"wide pens", pen(8), pen(2048)},
+        {"dashes", "<g stroke=\"blue\" stroke-dasharray=\"30 10 20\">" + small + "</g>",
+         "<g stroke=\"blue\" stroke-dasharray=\"0.2,0.2\">" + small + "</g>"},
         {"glyphs", text(40, 100), text(800, 400)},
         {"glyphs of a span", text(40, 100),
          "<text y=\"9\">a<tspan style=\"font-size:800px\">" + QByteArray(400, 'W') +

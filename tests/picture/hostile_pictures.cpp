@@ -45,6 +45,13 @@ QByteArray PngDib(QSize size, QColor color) {
     return header.data() + png;
 }
 
+QByteArray SvgPoints(const std::vector<QPoint>& points) {
+    QByteArray text;
+    for (QPoint p : points)
+        text += QByteArray::number(p.x()) + "," + QByteArray::number(p.y()) + " ";
+    return text;
+}
+
 QByteArray Svg(const QByteArray& body) {
     const QByteArray side = QByteArray::number(kSide);
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" "
@@ -185,9 +192,7 @@ std::vector<HostilePicture> HostilePictures() {
     }
 
     {
-        QByteArray points;
-        for (QPoint p : Zigzag(kSide, 1000))
-            points += QByteArray::number(p.x()) + "," + QByteArray::number(p.y()) + " ";
+        const QByteArray points = SvgPoints(Zigzag(kSide, 1000));
         QByteArray lines;
         for (int i = 0; i < 8; ++i)
             lines += "<polyline fill=\"none\" stroke=\"#33c\" stroke-width=\"2048\" points=\"" +
@@ -201,6 +206,16 @@ std::vector<HostilePicture> HostilePictures() {
                                  "xlink:href=\"data:image/png;base64," +
                                  Png(QSize(kSide / 2, kSide / 2), kInk).toBase64() + "\"/>";
         all.push_back({"svg_png_images", ".svg", Svg(image.repeated(40)), 96});
+    }
+
+    // The same of SVG: a polyline of twenty points, in dashes of a pixel.
+    {
+        const QByteArray points = SvgPoints(Zigzag(kSide, 20));
+        all.push_back({"svg_dense_dashes", ".svg",
+                       Svg("<polyline fill=\"none\" stroke=\"#33c\" stroke-width=\"40\" "
+                           "stroke-dasharray=\"1 1\" points=\"" +
+                           points + "\"/>"),
+                       96});
     }
 
     {

@@ -36,6 +36,9 @@ QByteArray Png(QSize size, QColor color);
 // A packed DIB of one colour, stored as PNG (BI_PNG): a few kilobytes for many pixels.
 QByteArray PngDib(QSize size, QColor color);
 
+// The value of an SVG `points` attribute.
+QByteArray SvgPoints(const std::vector<QPoint>& points);
+
 // An SVG of kMaxSide x kMaxSide with `body` inside its root element.
 QByteArray Svg(const QByteArray& body);
 
