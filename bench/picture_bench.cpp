@@ -1,5 +1,9 @@
 // How long the metafile player takes to draw onto a full-HD image. Run: build/bench/picture_bench
 // Goal: under 5 ms for each shipped picture; the synthetic one is heavier, for comparison.
+// BM_LoadHostile: files made to be slow, loaded at kMaxSide as the windows load them; each must
+// be drawn or given up within 300 ms. BM_LoadNearBudget: files just within the budget, which
+// are drawn: the longest a picture may take.
+#include "hostile_pictures.h"
 #include "picture/picture.h"
 
 #include <benchmark/benchmark.h>
@@ -8,6 +12,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
@@ -143,6 +148,45 @@ bool CheckShippedPictures(std::vector<fs::path>& found) {
     return ok;
 }
 
+// Reports whether the file was drawn ("drawn") or given up, and its size.
+void BM_LoadHostile(benchmark::State& state, fs::path file, double dotsPerInch) {
+    bool drawn = false;
+    for (auto _ : state) {
+        const auto image = picture::LoadPicture(file, dotsPerInch);
+        drawn = image.has_value();
+        benchmark::DoNotOptimize(image);
+    }
+    state.SetLabel(drawn ? "drawn" : "given up");
+    state.counters["kB"] = double(fs::file_size(file)) / 1024;
+}
+
+std::vector<picture::test::HostilePicture> NearBudgetPictures() {
+    using picture::kMaxSide;
+    std::vector<picture::test::HostilePicture> all;
+    const QByteArray full = "<rect width=\"4096\" height=\"4096\" fill=\"#3c3\" "
+                            "fill-opacity=\".3\"/>";
+    all.push_back({"svg_overdraw", ".svg", picture::test::Svg(full.repeated(16)), 96});
+    QByteArray paths;
+    for (int i = 0; i < 1600; ++i)
+        paths += "<path d=\"M" + QByteArray::number(i * 37 % 4000) + "," +
+                 QByteArray::number(i * 91 % 4000) +
+                 " c 10,20 30,40 50,0 s 20,-30 40,10 q 10,10 20,0 t 10,10 a 5,5 0 0 1 10,10 z\" "
+                 "fill=\"#c3c\"/>";
+    all.push_back({"svg_curves", ".svg", picture::test::Svg(paths), 96});
+    auto wmf = picture::test::SquareWmf(kMaxSide);
+    wmf.brush(0, QColor(200, 40, 40)).select(0);
+    for (int i = 0; i < 16; ++i)
+        wmf.ellipse(0, 0, kMaxSide, kMaxSide);
+    all.push_back({"wmf_overdraw", ".wmf", wmf.finish(), 96});
+    // Hatched, on an opaque background: each shape is filled twice.
+    auto hatched = picture::test::SquareWmf(kMaxSide);
+    hatched.brush(2, QColor(200, 40, 40), 5).select(0).bkMode(2);
+    for (int i = 0; i < 2; ++i)
+        hatched.ellipse(0, 0, kMaxSide, kMaxSide);
+    all.push_back({"wmf_hatched", ".wmf", hatched.finish(), 96});
+    return all;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +209,20 @@ int main(int argc, char** argv) {
     if (!shipped.empty())
         benchmark::RegisterBenchmark("BM_LoadPictureAt96Dpi", BM_LoadPictureAt96Dpi, shipped[0])
             ->Unit(benchmark::kMicrosecond);
+    QTemporaryDir hostileDir;
+    int files = 0;
+    for (const auto& [kind, pictures] :
+         {std::pair{"BM_LoadHostile/", picture::test::HostilePictures()},
+          std::pair{"BM_LoadNearBudget/", NearBudgetPictures()}}) {
+        for (const auto& h : pictures) {
+            const fs::path file =
+                hostileDir.path().toStdString() + "/" + std::to_string(files++) + h.extension;
+            std::ofstream(file, std::ios::binary).write(h.bytes.constData(), h.bytes.size());
+            benchmark::RegisterBenchmark((kind + h.name).c_str(), BM_LoadHostile, file,
+                                         h.dotsPerInch)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

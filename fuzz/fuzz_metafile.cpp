@@ -1,4 +1,5 @@
-// The metafile player, WMF and EMF: the letters' pictures are files anyone can replace.
+// The metafile player, WMF and EMF: the letters' pictures are files anyone can replace. An input
+// that takes longer than fuzz::SlowInputBound to play is a finding too.
 
 #include "fuzz_support.h"
 #include "picture/picture.h"
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const fuzz::SlowInputAlarm alarm;
     const auto metafile =
         picture::Metafile::parse(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (!metafile)

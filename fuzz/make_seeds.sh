@@ -7,7 +7,7 @@ writer=$1
 out=$2
 
 # Files are overwritten, never the folders removed: a target already running may be reading them.
-for t in settings letter_table dictionary metafile wav units text_file file_names; do
+for t in settings letter_table dictionary metafile svg wav units text_file file_names; do
     mkdir -p "$out/fuzz_$t"
 done
 generated=$(mktemp -d)
@@ -22,6 +22,19 @@ cp "$src"/data/pictures/*.wmf "$out/fuzz_metafile/"
 for f in "$src"/tests/picture/data/*.wmf "$src"/tests/picture/data/*.emf; do
     cp "$f" "$out/fuzz_metafile/test-$(basename "$f")"
 done
+
+# The SVG pictures we draw, and a few small ones of the shapes that cost most.
+for f in "$src"/data/pictures/svg/*.svg "$src"/src/*/art/*.svg \
+    "$src"/src/quirlano/manager_window/*.svg "$src"/tests/picture/data/*.svg; do
+    cp "$f" "$out/fuzz_svg/$(basename "$(dirname "$f")")-$(basename "$f")"
+done
+svg_open='<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="400" height="300" viewBox="0 0 400 300">'
+printf '%s<defs><rect id="r" width="400" height="300"/><g id="g"><use xlink:href="#r"/><use xlink:href="#r"/></g></defs><use href="#g"/></svg>' \
+    "$svg_open" > "$out/fuzz_svg/use.svg"
+printf '%s<g transform="scale(10) rotate(30)"><polyline fill="none" stroke="blue" stroke-width="40" points="0,0 400,10 0,20 400,30"/></g></svg>' \
+    "$svg_open" > "$out/fuzz_svg/pen.svg"
+printf '%s<style>text{font-size:90px}</style><text x="0" y="200">Quirlano <tspan>e</tspan> Vocimbo</text><path d="M10,10 c 10,20 30,40 50,0 s20,-30 40,10 q10,10 20,0 t10,10 a5,5 0 0110,10 z"/></svg>' \
+    "$svg_open" > "$out/fuzz_svg/text.svg"
 
 cp "$src"/data/wav/*.wav "$out/fuzz_wav/"
 

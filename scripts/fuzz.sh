@@ -19,7 +19,7 @@ fi
 seconds=$1
 shift
 
-all=(fuzz_settings fuzz_letter_table fuzz_dictionary fuzz_metafile fuzz_wav fuzz_units
+all=(fuzz_settings fuzz_letter_table fuzz_dictionary fuzz_metafile fuzz_svg fuzz_wav fuzz_units
     fuzz_text_file fuzz_file_names)
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=("${all[@]}")
@@ -30,12 +30,12 @@ done
 # The settings the readers' inputs need: the largest sensible file of each kind, and its words.
 declare -A max_len=(
     [fuzz_settings]=4096 [fuzz_letter_table]=16384 [fuzz_dictionary]=32768
-    [fuzz_metafile]=16384 [fuzz_wav]=16384 [fuzz_units]=4096 [fuzz_text_file]=8192
+    [fuzz_metafile]=16384 [fuzz_svg]=16384 [fuzz_wav]=16384 [fuzz_units]=4096 [fuzz_text_file]=8192
     [fuzz_file_names]=256
 )
 declare -A dict=(
     [fuzz_settings]=settings [fuzz_letter_table]=letter_table [fuzz_dictionary]=dictionary
-    [fuzz_metafile]=metafile [fuzz_wav]=wav [fuzz_units]=text [fuzz_text_file]=text
+    [fuzz_metafile]=metafile [fuzz_svg]=svg [fuzz_wav]=wav [fuzz_units]=text [fuzz_text_file]=text
     [fuzz_file_names]=file_names
 )
 

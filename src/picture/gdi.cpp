@@ -16,6 +16,11 @@ namespace {
 constexpr int kModifyWorldSet = 4;      // MWT_SET, missing from libUEMF's header
 constexpr double kMaxPenPixels = 32000; // QPen refuses widths from 32768 on
 
+// A hatched or patterned brush fills a pixel some five times slower than a plain colour.
+constexpr double kPatternWeight = 5;
+// A region operation, per element of the paths it combines.
+constexpr double kClipElementCost = 256;
+
 bool Finite(const QTransform& t) {
     for (double v :
          {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()}) {
@@ -132,7 +137,7 @@ Gdi::Gdi(QPainter& painter, const QRectF& target, const PlayFrame& frame, double
         dc_.windowOrg = dc_.viewportOrg = f.topLeft();
 
     const double area = target_.width() * target_.height();
-    budget_ = std::clamp(paintBudget * area, 64e6, 4e9);
+    budget_ = PaintBudget(area, paintBudget);
     mappingChanged();
 }
 
@@ -321,7 +326,13 @@ void Gdi::setMiterLimit(double limit) {
 
 // Objects ------------------------------------------------------------------------------------
 
+void Gdi::chargeDecoded(const QImage& image) {
+    decoded_ += kDecodeCost * double(image.width()) * image.height();
+}
+
 void Gdi::addObject(GdiObject object) {
+    if (const auto* brush = std::get_if<LogBrush>(&object))
+        chargeDecoded(brush->pattern);
     while (firstFree_ < objects_.size() &&
            !std::holds_alternative<std::monostate>(objects_[firstFree_]))
         ++firstFree_;
@@ -332,6 +343,8 @@ void Gdi::addObject(GdiObject object) {
 }
 
 void Gdi::setObject(std::uint32_t index, GdiObject object) {
+    if (const auto* brush = std::get_if<LogBrush>(&object))
+        chargeDecoded(brush->pattern);
     if (index >= std::uint32_t(kMaxObjects))
         return;
     if (index >= objects_.size())
@@ -404,8 +417,12 @@ void Gdi::applyClip() {
         clipBounds_ = r;
     } else {
         const QPainterPath p = outerClip_.intersected(c.path);
+        // A clip of any shape is rasterized into a mask, as a fill would be.
+        const QRectF box = p.boundingRect();
+        spend(box.intersected(target_));
+        spent_ += kShapeCost + double(p.elementCount()) * box.height();
         painter_.setClipPath(p, Qt::ReplaceClip);
-        clipBounds_ = p.boundingRect();
+        clipBounds_ = box;
     }
 }
 
@@ -415,6 +432,12 @@ void Gdi::setClip(Clip clip) {
 }
 
 void Gdi::combineClip(const QPainterPath& shape, std::optional<QRectF> shapeRect, int mode) {
+    // Boolean operations on paths grow with both: many small holes cut one by one would take
+    // minutes. Once the budget is used up the clip stays as it is; nothing more is drawn.
+    spent_ +=
+        kShapeCost + kClipElementCost * double(dc_.clip.path.elementCount() + shape.elementCount());
+    if (exhausted())
+        return;
     Clip old = dc_.clip;
     if (!old.active) {
         old.rect = target_;
@@ -639,7 +662,41 @@ void Gdi::spend(const QRectF& box) {
     spent_ += std::max(1.0, box.width() * box.height());
 }
 
-bool Gdi::admit(const QRectF& logicalBounds, bool stroke, qsizetype edges) {
+bool Gdi::admitStroke(const QList<QPolygonF>& outlines) {
+    double length = 0;
+    double corners = 0;
+    for (const QPolygonF& line : outlines) {
+        for (qsizetype i = 1; i < line.size(); ++i)
+            length += QLineF(line[i - 1], line[i]).length();
+        corners += double(line.size());
+    }
+    // Each dash of a dashed pen is a shape of its own.
+    double dashes = 0;
+    if (dashedPen()) {
+        double period = 0;
+        for (qreal d : pen_.dashPattern())
+            period += d;
+        dashes = length / std::max(period * penPixels_, 1e-3);
+    }
+    const double cost = penPixels_ * (length + corners * penPixels_) +
+                        kDashCost * (1 + penPixels_ / kDashWidth) * dashes;
+    spent_ += std::isfinite(cost) ? cost : budget_ + 1;
+    return !exhausted();
+}
+
+double Gdi::brushWeight() const {
+    switch (dc_.brush.kind) {
+    case LogBrush::Kind::Hatched:
+        // And the background under the hatch, when it is opaque.
+        return kPatternWeight + (dc_.bkOpaque ? 1 : 0);
+    case LogBrush::Kind::Pattern:
+        return kPatternWeight;
+    default:
+        return 1;
+    }
+}
+
+bool Gdi::admit(const QRectF& logicalBounds, bool stroke, qsizetype edges, double weight) {
     if (exhausted() || !Finite(toTarget_))
         return false;
     QRectF box = toTarget_.mapRect(logicalBounds);
@@ -654,7 +711,7 @@ bool Gdi::admit(const QRectF& logicalBounds, bool stroke, qsizetype edges) {
     const QRectF visible = box.intersected(clipBounds_);
     if (visible.isEmpty() || !std::isfinite(visible.width()) || !std::isfinite(visible.height()))
         return false;
-    spend(visible);
+    spent_ += weight * std::max(1.0, visible.width() * visible.height()) + kShapeCost;
     // The rasterizer steps each edge through every row it spans, seen or not: a shape of many
     // edges reaching millions of pixels past the target would take minutes. Such a shape is
     // not drawn and ends the play.
@@ -756,8 +813,15 @@ void Gdi::paint(const QRectF& logicalBounds, bool fill, bool stroke, Draw draw, 
     const bool withBrush = fill && brushVisible();
     if (!withPen && !withBrush)
         return;
-    if (!admit(logicalBounds, withPen, edges))
+    if (!admit(logicalBounds, withPen, edges, withBrush ? brushWeight() : 1))
         return;
+    // A wide pen fills about its width along the whole outline, and a disc at every corner.
+    QList<QPolygonF> outlines;
+    if (withPen && penPixels_ > 1) {
+        outlines = outline();
+        if (!admitStroke(outlines))
+            return;
+    }
     syncTransform();
     static const QPen noPen(Qt::NoPen);
     static const QBrush noBrush(Qt::NoBrush);
@@ -776,7 +840,7 @@ void Gdi::paint(const QRectF& logicalBounds, bool fill, bool stroke, Draw draw, 
         return;
     const QPen& pen = currentPen();
     if (pen.style() == Qt::SolidLine && !pen.isCosmetic()) {
-        strokeOutlines(outline());
+        strokeOutlines(outlines.isEmpty() ? outline() : outlines);
         return;
     }
     syncTransform();
@@ -1101,6 +1165,14 @@ void Gdi::text(QPointF reference, const QString& text, const std::vector<double>
         height = frame_.unitsPerMm.height() * 25.4 * 12 / 72 * deviceToTarget_.m22();
     if (!(height >= 0.5) || height > 16384)
         return;
+    // Charged before the font is even made: measuring a long text in a huge font costs too.
+    const double glyphWidth = std::max(height, def.width > 0 ? def.width * xScale : 0.0);
+    const FontAtSize drawn{def, height};
+    spent_ += (drawn == lastFont_ ? kShapeCost : kNewFontCost) +
+              kGlyphCost * double(text.size()) * height * glyphWidth;
+    lastFont_ = drawn;
+    if (exhausted())
+        return;
     QFont font = makeFont(height);
     if (def.height > 0) { // cell height: the character height is a little less
         const QFontMetricsF m(font);
@@ -1212,7 +1284,7 @@ void Gdi::patBlt(const QRectF& destination, std::uint32_t rop) {
     case U_NOOP:
         break;
     default:
-        if (brushVisible() && admit(r, false)) {
+        if (brushVisible() && admit(r, false, 4, brushWeight())) {
             syncTransform();
             painter_.fillRect(r, currentBrush());
         }
@@ -1221,7 +1293,9 @@ void Gdi::patBlt(const QRectF& destination, std::uint32_t rop) {
 }
 
 void Gdi::bitmap(const QRectF& destination, const Dib& dib, QRectF source, std::uint32_t rop) {
-    if (inPath_)
+    // Unpacked already, drawn or not: a file of many only goes as far as the budget.
+    chargeDecoded(dib.image);
+    if (inPath_ || exhausted())
         return;
     // Raster operations that do not read the bitmap.
     if (rop == U_BLACKNESS || rop == U_WHITENESS || rop == U_PATCOPY || rop == U_DSTINVERT ||

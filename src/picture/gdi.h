@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picture/budget.h"
 #include "picture/dib.h"
 
 #include <QColor>
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -47,6 +49,8 @@ struct LogFont {
     bool underline = false;
     bool strikeOut = false;
     QString face;
+
+    bool operator==(const LogFont&) const = default;
 };
 
 // Palettes, regions and other objects that are not drawn still take their slot in the table.
@@ -103,8 +107,9 @@ public:
     Gdi(const Gdi&) = delete;
     Gdi& operator=(const Gdi&) = delete;
 
-    // Whether the paint budget is used up: the play should stop.
-    bool exhausted() const { return spent_ > budget_; }
+    // Whether the paint budget is used up: the play should stop. Bitmaps take time to unpack
+    // whatever the target's size, so theirs counts only against the budget's ceiling.
+    bool exhausted() const { return spent_ > budget_ || spent_ + decoded_ > kMaxBudget; }
 
     const DcState& dc() const { return dc_; }
 
@@ -205,8 +210,14 @@ private:
 
     // Checks the shape against the clip and the budget; false when nothing is to be drawn.
     // `edges` is about how many edges its outline has.
-    bool admit(const QRectF& logicalBounds, bool stroke, qsizetype edges = 4);
+    // `weight`: what a pixel of the fill costs, against a pixel of a plain colour.
+    bool admit(const QRectF& logicalBounds, bool stroke, qsizetype edges = 4, double weight = 1);
+    double brushWeight() const;
+    // Charges the stroke of `outlines` (target coordinates) with the current pen; false when
+    // that uses up the budget.
+    bool admitStroke(const QList<QPolygonF>& outlines);
     void spend(const QRectF& targetBox);
+    void chargeDecoded(const QImage& image);
     template <class Draw, class Outline>
     void paint(const QRectF& logicalBounds, bool fill, bool stroke, Draw draw, Outline outline,
                qsizetype edges = 4);
@@ -247,6 +258,10 @@ private:
 
     double budget_ = 0;
     double spent_ = 0;
+    double decoded_ = 0;
+    // The font of the last text and its height on the target: another costs more to make.
+    using FontAtSize = std::pair<LogFont, double>;
+    std::optional<FontAtSize> lastFont_;
 };
 
 } // namespace picture::detail

@@ -1,4 +1,6 @@
+#include "picture/budget.h"
 #include "picture/picture.h"
+#include "picture/svg_budget.h"
 #include "platform/files.h"
 
 #include <QBuffer>
@@ -40,14 +42,14 @@ Kind KindOf(const fs::path& file) {
     return Kind::Unknown;
 }
 
-// `size` shrunk, keeping proportions, until it is at most kMaxSide on either side.
-QSize Bounded(QSizeF size) {
-    const double shrink = std::min({1.0, kMaxSide / size.width(), kMaxSide / size.height()});
-    return QSize(std::clamp(int(std::lround(size.width() * shrink)), 1, kMaxSide),
-                 std::clamp(int(std::lround(size.height() * shrink)), 1, kMaxSide));
+// `size` shrunk, keeping proportions, until it fits in `box` (at most kMaxSide either way).
+QSize Bounded(QSizeF size, QSize box) {
+    const double shrink = std::min({1.0, box.width() / size.width(), box.height() / size.height()});
+    return QSize(std::clamp(int(std::lround(size.width() * shrink)), 1, box.width()),
+                 std::clamp(int(std::lround(size.height() * shrink)), 1, box.height()));
 }
 
-std::optional<QImage> LoadRaster(QByteArray& bytes, Kind kind) {
+std::optional<QImage> LoadRaster(QByteArray& bytes, Kind kind, QSize box) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, kind == Kind::Png ? "png" : "jpeg");
@@ -56,22 +58,36 @@ std::optional<QImage> LoadRaster(QByteArray& bytes, Kind kind) {
     if (!size.isValid() || size.isEmpty() ||
         std::int64_t(size.width()) * size.height() > kMaxRasterPixels)
         return std::nullopt;
-    if (size.width() > kMaxSide || size.height() > kMaxSide)
-        reader.setScaledSize(Bounded(QSizeF(size)));
+    if (size.width() > box.width() || size.height() > box.height())
+        reader.setScaledSize(Bounded(QSizeF(size), box));
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return std::nullopt;
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-std::optional<QImage> LoadSvg(const QByteArray& bytes, double dotsPerInch) {
+// What Qt spends on an SVG hardly shrinks with the picture: the budget is for time alone.
+bool Affordable(const detail::SvgCost& cost, QSize size) {
+    return cost.at(QSizeF(size)) <= detail::kMaxBudget;
+}
+
+std::optional<QImage> LoadSvg(const QByteArray& bytes, double dotsPerInch, QSize box) {
+    const auto cost = detail::WeighSvg(bytes);
+    // Refused before Qt reads the file, at the size the file gives, when that is clear; and
+    // again at the size Qt takes from it.
+    if (!cost || (!cost->size.isEmpty() &&
+                  !Affordable(*cost, Bounded(cost->size * (dotsPerInch / 96), box))))
+        return std::nullopt;
     QSvgRenderer renderer(bytes);
     if (!renderer.isValid())
         return std::nullopt;
     const QSizeF natural = QSizeF(renderer.defaultSize()) * (dotsPerInch / 96);
     if (natural.isEmpty() || !std::isfinite(natural.width()) || !std::isfinite(natural.height()))
         return std::nullopt;
-    QImage image(Bounded(natural), QImage::Format_ARGB32_Premultiplied);
+    const QSize size = Bounded(natural, box);
+    if (!Affordable(*cost, size))
+        return std::nullopt;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return std::nullopt;
     image.fill(Qt::transparent);
@@ -84,7 +100,7 @@ std::optional<QImage> LoadSvg(const QByteArray& bytes, double dotsPerInch) {
 
 } // namespace
 
-std::optional<QImage> LoadPicture(const fs::path& file, double dotsPerInch) {
+std::optional<QImage> LoadPicture(const fs::path& file, double dotsPerInch, QSize fit) {
     if (!(dotsPerInch >= 1 && dotsPerInch <= 9600))
         return std::nullopt;
     const Kind kind = KindOf(file);
@@ -95,13 +111,16 @@ std::optional<QImage> LoadPicture(const fs::path& file, double dotsPerInch) {
     if (!fs::is_regular_file(file, ec))
         return std::nullopt;
     const auto length = fs::file_size(file, ec);
-    if (ec || length == 0 || length > std::uintmax_t(kMaxFileBytes))
+    const qsizetype limit = kind == Kind::Svg ? kMaxSvgBytes : kMaxFileBytes;
+    if (ec || length == 0 || length > std::uintmax_t(limit))
         return std::nullopt;
     bool truncated = false;
     const auto data = platform::ReadFilePrefix(file, std::size_t(length), &truncated);
     if (!data || data->empty() || truncated)
         return std::nullopt;
     QByteArray bytes(data->data(), qsizetype(data->size()));
+    const QSize largest(kMaxSide, kMaxSide);
+    const QSize box = fit.isEmpty() ? largest : fit.boundedTo(largest);
 
     switch (kind) {
     case Kind::Wmf:
@@ -110,16 +129,18 @@ std::optional<QImage> LoadPicture(const fs::path& file, double dotsPerInch) {
         const auto wanted = kind == Kind::Wmf ? Metafile::Format::Wmf : Metafile::Format::Emf;
         if (!metafile || metafile->format() != wanted)
             return std::nullopt;
-        const QImage image = metafile->render(metafile->pixelSize(dotsPerInch));
-        if (image.isNull())
+        bool whole = false;
+        const QImage image =
+            metafile->render(Bounded(metafile->sizeInInches() * dotsPerInch, box), &whole);
+        if (image.isNull() || !whole)
             return std::nullopt;
         return image;
     }
     case Kind::Png:
     case Kind::Jpeg:
-        return LoadRaster(bytes, kind);
+        return LoadRaster(bytes, kind, box);
     case Kind::Svg:
-        return LoadSvg(bytes, dotsPerInch);
+        return LoadSvg(bytes, dotsPerInch, box);
     case Kind::Unknown:
         break;
     }

@@ -57,9 +57,9 @@ QSize Metafile::pixelSize(double dotsPerInch) const {
                  std::clamp(int(std::lround(h * shrink)), 1, kMaxSide));
 }
 
-void Metafile::play(QPainter& painter, const QRectF& target) const {
+bool Metafile::play(QPainter& painter, const QRectF& target) const {
     if (!painter.isActive() || target.normalized().isEmpty())
-        return;
+        return true;
     detail::PlayFrame frame;
     frame.frame = frame_;
     frame.unitsPerMm = unitsPerInch_ / 25.4;
@@ -71,9 +71,10 @@ void Metafile::play(QPainter& painter, const QRectF& target) const {
         detail::PlayWmf(file, std::uint64_t(firstRecord_), gdi, kMaxRecords);
     else
         detail::PlayEmf(file, std::uint64_t(firstRecord_), gdi, kMaxRecords);
+    return !gdi.exhausted();
 }
 
-QImage Metafile::render(QSize size) const {
+QImage Metafile::render(QSize size, bool* whole) const {
     if (size.isEmpty() || size.width() > kMaxSide || size.height() > kMaxSide)
         return {};
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -82,8 +83,10 @@ QImage Metafile::render(QSize size) const {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    play(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    const bool played = play(painter, QRectF(QPointF(0, 0), QSizeF(size)));
     painter.end();
+    if (whole)
+        *whole = played;
     return image;
 }
 

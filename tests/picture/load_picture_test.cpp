@@ -179,6 +179,47 @@ TEST_F(LoadPictureTest, SvgAtTheResolutionAsked) {
         write("flat.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="0" height="50"/>)")));
 }
 
+// A box to fit: drawings are made at the size that fits, keeping proportions, and photographs
+// scaled; what fits already keeps its own size.
+TEST_F(LoadPictureTest, PicturesLargerThanTheBoxAreMadeToFitIt) {
+    QImage png(192, 96, QImage::Format_ARGB32);
+    png.fill(Qt::transparent);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x)
+            png.setPixelColor(x, y, Qt::red);
+    const QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="96" height="48">
+      <rect width="48" height="48" fill="#ff0000"/></svg>)";
+    // All three are 192 x 96 at 192 dots an inch, red on their left half.
+    const fs::path files[] = {write("a.wmf", RedSquareWmf()), write("a.svg", svg),
+                              save("a.png", png, "PNG")};
+    for (const fs::path& file : files) {
+        const double dpi = file.extension() == ".png" ? 96 : 192;
+        for (const auto& [fit, made] :
+             {std::pair{QSize(48, 48), QSize(48, 24)}, std::pair{QSize(100, 10), QSize(20, 10)},
+              std::pair{QSize(500, 500), QSize(192, 96)}, std::pair{QSize(), QSize(192, 96)}}) {
+            const auto image = LoadPicture(file, dpi, fit);
+            ASSERT_TRUE(image) << file << " " << fit.width();
+            EXPECT_EQ(image->size(), made) << file << " " << fit.width();
+            EXPECT_TRUE(Near(*image, made.width() / 4, made.height() / 2, Qt::red, 12)) << file;
+            EXPECT_TRUE(Clear(*image, made.width() * 3 / 4, made.height() / 2)) << file;
+        }
+    }
+}
+
+// What costs too much at its own size is drawn at a small one: it is drawn once, small.
+TEST_F(LoadPictureTest, APictureTooCostlyAtItsOwnSizeIsDrawnToFitASmallBox) {
+    test::WmfBuilder w(QRect(0, 0, kMaxSide, kMaxSide), 96);
+    w.brush(0, Qt::red).select(0);
+    for (int i = 0; i < 40; ++i)
+        w.ellipse(0, 0, kMaxSide, kMaxSide);
+    const fs::path file = write("costly.wmf", w.finish());
+    EXPECT_FALSE(LoadPicture(file));
+    const auto small = LoadPicture(file, 96, QSize(80, 60));
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->size(), QSize(60, 60));
+    EXPECT_TRUE(Near(*small, 30, 30, Qt::red));
+}
+
 TEST_F(LoadPictureTest, InkscapeFixturesLoad) {
     for (const char* name :
          {"shapes.wmf", "shapes.emf", "effects.wmf", "effects.emf", "shapes.svg", "shapes.png"}) {

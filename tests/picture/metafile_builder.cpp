@@ -164,6 +164,15 @@ WmfBuilder& WmfBuilder::textOut(int x, int y, const QByteArray& cp1252) {
     return record(0x0521, w.data());
 }
 
+WmfBuilder& WmfBuilder::extTextOut(int x, int y, const QByteArray& cp1252,
+                                   const std::vector<int>& dx) {
+    Writer w;
+    w.u16(y).u16(x).u16(int(cp1252.size())).u16(0).bytes(cp1252).pad(2);
+    for (int d : dx)
+        w.u16(d);
+    return record(0x0A32, w.data());
+}
+
 WmfBuilder& WmfBuilder::stretchDib(QRect destination, QRect source, const QByteArray& dib,
                                    std::uint32_t rop) {
     Writer w;
@@ -222,6 +231,18 @@ EmfBuilder& EmfBuilder::pen(std::uint32_t index, std::uint32_t style, int width,
     return record(38, w.data());
 }
 
+EmfBuilder& EmfBuilder::extPen(std::uint32_t index, std::uint32_t style, int width, QColor c,
+                               const std::vector<std::uint32_t>& dashes) {
+    Writer w;
+    w.u32(index).u32(0).u32(0).u32(0).u32(0); // no bitmap
+    w.u32(style).u32(std::uint32_t(width)).u32(0).color(c).u32(0);
+    w.u32(std::uint32_t(dashes.size()));
+    for (std::uint32_t d : dashes)
+        w.u32(d);
+    handles_ = std::max(handles_, index + 1);
+    return record(95, w.data());
+}
+
 EmfBuilder& EmfBuilder::brush(std::uint32_t index, std::uint32_t style, QColor c,
                               std::uint32_t hatch) {
     Writer w;
@@ -263,7 +284,8 @@ EmfBuilder& EmfBuilder::polyPolygon16(const std::vector<std::vector<QPoint>>& po
     return record(91, w.data());
 }
 
-EmfBuilder& EmfBuilder::textOutW(int x, int y, const QString& text, std::uint32_t options) {
+EmfBuilder& EmfBuilder::textOutW(int x, int y, const QString& text, std::uint32_t options,
+                                 const std::vector<int>& dx) {
     // Fixed part: bounds, graphics mode, two scales, then the text header.
     const bool rect = !(options & 0x100);
     const std::uint32_t fixed = 8 + 16 + 12 + 20 + (rect ? 16 : 0) + 4;
@@ -273,9 +295,14 @@ EmfBuilder& EmfBuilder::textOutW(int x, int y, const QString& text, std::uint32_
     w.s32(x).s32(y).u32(std::uint32_t(text.size())).u32(textAt).u32(options);
     if (rect)
         w.s32(0).s32(0).s32(0).s32(0);
-    w.u32(0); // no advances: the font's own
+    const std::uint32_t dxAt =
+        dx.empty() ? 0 : (textAt + 2 * std::uint32_t(text.size()) + 3) / 4 * 4;
+    w.u32(dxAt);
     for (QChar c : text)
         w.u16(c.unicode());
+    w.pad(4);
+    for (int d : dx)
+        w.s32(d);
     return record(84, w.data());
 }
 

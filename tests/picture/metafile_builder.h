@@ -64,6 +64,8 @@ public:
     WmfBuilder& polyline(const std::vector<QPoint>& points) { return polygon(points, 0x0325); }
     WmfBuilder& polyPolygon(const std::vector<std::vector<QPoint>>& polygons);
     WmfBuilder& textOut(int x, int y, const QByteArray& cp1252);
+    // EXTTEXTOUT without a rectangle, with an advance for each character.
+    WmfBuilder& extTextOut(int x, int y, const QByteArray& cp1252, const std::vector<int>& dx);
     WmfBuilder& stretchDib(QRect destination, QRect source, const QByteArray& dib,
                            std::uint32_t rop = 0x00CC0020);
     WmfBuilder& textColor(QColor c);
@@ -92,6 +94,9 @@ public:
     EmfBuilder& record(std::uint32_t type, std::initializer_list<std::int32_t> values);
 
     EmfBuilder& pen(std::uint32_t index, std::uint32_t style, int width, QColor c);
+    // EXTCREATEPEN of a solid brush, with `dashes` for PS_USERSTYLE.
+    EmfBuilder& extPen(std::uint32_t index, std::uint32_t style, int width, QColor c,
+                       const std::vector<std::uint32_t>& dashes = {});
     EmfBuilder& brush(std::uint32_t index, std::uint32_t style, QColor c, std::uint32_t hatch = 0);
     EmfBuilder& font(std::uint32_t index, int height, int weight, const QString& face);
     EmfBuilder& select(std::uint32_t index) { return record(37, {std::int32_t(index)}); }
@@ -102,7 +107,9 @@ public:
     // POLYGON16 and its kin (type 85..89).
     EmfBuilder& poly16(std::uint32_t type, const std::vector<QPoint>& points);
     EmfBuilder& polyPolygon16(const std::vector<std::vector<QPoint>>& polygons);
-    EmfBuilder& textOutW(int x, int y, const QString& text, std::uint32_t options = 0x100);
+    // `dx`: an advance for each character, or none for the font's own.
+    EmfBuilder& textOutW(int x, int y, const QString& text, std::uint32_t options = 0x100,
+                         const std::vector<int>& dx = {});
     EmfBuilder& stretchDiBits(QRect destination, QRect source, const QByteArray& packedDib,
                               std::uint32_t rop = 0x00CC0020);
     EmfBuilder& textColor(QColor c);

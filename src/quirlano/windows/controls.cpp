@@ -31,10 +31,6 @@ bool Invisible(const QImage& image) {
     return true;
 }
 
-bool Fits(const QImage& image, QSize box) {
-    return image.width() <= box.width() && image.height() <= box.height();
-}
-
 } // namespace
 
 QFont Face(const QString& wanted, double points, bool bold) {
@@ -54,19 +50,12 @@ std::optional<QImage> LoadShownPicture(const std::filesystem::path& folder, cons
     const auto found = platform::FindFileNoCase(folder, name.toStdString());
     if (!found)
         return std::nullopt;
-    auto image = picture::LoadPicture(*found, dotsPerInch);
+    // Made at the size that fits, once: a drawing too costly at its own size may fit a cell.
+    auto image = picture::LoadPicture(*found, dotsPerInch, fit.value_or(QSize()));
     // A file cut short before its first shape draws nothing: the empty frame says more.
     if (!image || Invisible(*image))
         return std::nullopt;
-    if (!fit || fit->isEmpty() || Fits(*image, *fit))
-        return image;
-    // Drawings are drawn again at the smaller size, sharp; photographs are scaled.
-    const double scale =
-        std::min(double(fit->width()) / image->width(), double(fit->height()) / image->height());
-    if (auto smaller = picture::LoadPicture(*found, dotsPerInch * scale);
-        smaller && Fits(*smaller, *fit))
-        return smaller;
-    return image->scaled(*fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 void LetterLabel::paintEvent(QPaintEvent*) {

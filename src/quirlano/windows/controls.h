@@ -22,7 +22,7 @@ using platform::LogicalDpi;
 QFont Face(const QString& wanted, double points, bool bold);
 
 // The picture file `name` of the program folder (any case) for a box: at its own size at
-// `dotsPerInch`, or, when `fit` is given and it is larger, drawn afresh to fit it. Nothing when
+// `dotsPerInch`, or, when `fit` is given and it is larger, made at the size that fits. Nothing when
 // it is missing, unreadable or would show nothing at all.
 std::optional<QImage> LoadShownPicture(const std::filesystem::path& folder, const QString& name,
                                        double dotsPerInch, std::optional<QSize> fit = {});

@@ -7,6 +7,8 @@
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_random.h"
 #include "fakes/virtual_clock.h"
+#include "metafile_builder.h"
+#include "picture/picture.h"
 #include "quirlano/dictionary/dictionary.h"
 #include "quirlano/letters/letter_table.h"
 #include "quirlano/words/word_turn.h"
@@ -163,6 +165,26 @@ TEST_F(Form1Test, TheFirstShowDrawsAWordAndBuildsItsRowCentred) {
     EXPECT_TRUE(Button("Command3d1")->isEnabled());
     EXPECT_TRUE(Button("Command3d2")->isEnabled());
     EXPECT_GE(random.reseeds, 2); // before the length and before the word
+}
+
+// A picture larger than its cell is made at the cell's size, once: one that would cost too much
+// at its own size still shows.
+TEST_F(Form1Test, APictureLargerThanItsCellIsDrawnOnceAtTheCellsSize) {
+    const int side = picture::kMaxSide;
+    picture::test::WmfBuilder costly(QRect(0, 0, side, side), 96);
+    costly.brush(0, Qt::red).select(0);
+    for (int i = 0; i < 40; ++i)
+        costly.ellipse(0, 0, side, side);
+    const QByteArray bytes = costly.finish();
+    std::ofstream(folder / "p.wmf", std::ios::binary | std::ios::trunc)
+        .write(bytes.constData(), bytes.size());
+    ASSERT_FALSE(picture::LoadPicture(folder / "p.wmf"));
+    Open(5);
+    ASSERT_EQ(Shown(), "PALLA");
+    const auto& shown = Picture(0)->picture();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->size(), QSize(61, 61));
+    EXPECT_EQ(shown->pixelColor(30, 30), QColor(Qt::red));
 }
 
 TEST_F(Form1Test, TypingTheWordNamesEachLetterThenSaysBeneAndDrawsTheNext) {
