@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the default letter table to the file named, so that the start-up benchmark measures a
 // normal start of the alphabet game and not the first one, which asks about the missing table.
 // Run: build/bench/default_letter_table build/programma/datiquirlano.txt

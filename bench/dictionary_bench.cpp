@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the word game's dictionary file. Run: build/bench/dictionary_bench
 #include "quirlano/dictionary/dictionary.h"
 #include "silent_dialogs.h"

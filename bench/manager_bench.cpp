@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the dictionary manager on a full dictionary: 32,767 words of each length 3 to 10.
 // Run: build/bench/manager_bench
 #include "quirlano/manager/word_manager.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the metafile player takes to draw onto a full-HD image. Run: build/bench/picture_bench
 // Goal: under 5 ms for each shipped picture; the synthetic one is heavier, for comparison.
 // BM_LoadHostile: files made to be slow, loaded at kMaxSide as the windows load them; each must

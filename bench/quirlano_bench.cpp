@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the alphabet game does before every spoken text. Run: build/bench/quirlano_bench
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -8,6 +9,7 @@
 #include "quirlano/letters/letter_turn.h"
 #include "quirlano/quirlano1.h"
 #include "settings/settings.h"
+#include "silent_dialogs.h"
 #include "speech/durations.h"
 #include "speech/engine.h"
 
@@ -31,20 +33,10 @@ struct Folder {
     }
 };
 
-// No message box is ever asked for: the file is there.
-class NoDialogs final : public platform::Dialogs {
-public:
-    void message(const QString&) override {}
-    std::optional<QString> input(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    bool confirm(const QString&) override { return false; }
-};
-
 // Goal: under 200 µs together.
 void BM_ReadSettingsAndLoadLetterTable(benchmark::State& state) {
     Folder folder;
-    NoDialogs dialogs;
+    SilentDialogs dialogs; // no message box is ever asked for: the file is there
     settings::QuirlanoSettings s;
     quirlano::LetterTable table;
     for (auto _ : state) {
@@ -76,7 +68,7 @@ public:
 void BM_RightKeyToFirstRecording(benchmark::State& state) {
     Folder folder;
     std::filesystem::copy(std::filesystem::path(PROGRAM_DIR) / "wav", folder.path / "wav");
-    NoDialogs dialogs;
+    SilentDialogs dialogs; // no message box is ever asked for: the file is there
     NoVoice voice;
     platform::SystemRandom random;
     platform::SteadyClock clock;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed and accuracy figures of the built-in voice. Run: build/bench/speech_bench
 #include "platform/clock.h"
 #include "platform/sdl_sound_out.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up benchmark: how long a program takes to put its first window on screen, and how much
 # memory it holds 2 s after start; our program side by side with two alphabet programs that
 # Debian ships (tuxtype and klettres), in one run under one Xvfb.

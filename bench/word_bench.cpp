@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word game's new word: from the draw to the word handed to the voice, the row of cells and
 // their pictures built on the way. Run: build/bench/word_bench
 // Goal: under 20 ms.

@@ -1,22 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word game's dictionary: its directory of sections and the words read through it.
 
+#include "fakes/scripted_dialogs.h"
 #include "fuzz_support.h"
 #include "quirlano/dictionary/dictionary.h"
 
 #include <cstdlib>
-
-namespace {
-
-class QuietDialogs final : public platform::Dialogs {
-public:
-    void message(const QString&) override {}
-    std::optional<QString> input(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    bool confirm(const QString&) override { return false; }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const auto file = fuzz::WorkFolder() / "ALESSICO.DAT";
@@ -48,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // the file held.
     const quirlano::DictionaryContents before = quirlano::ReadDictionaryFile(file);
     quirlano::WriteProgress quiet;
-    QuietDialogs dialogs;
+    fakes::ScriptedDialogs dialogs;
     const auto result = quirlano::UpdateDictionaryFile(
         file, [](quirlano::WordLists&, bool) { return true; }, quiet, table, dialogs);
     const quirlano::DictionaryContents after = quirlano::ReadDictionaryFile(file);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names as the programs and their files write them ("wav\A.WAV"), looked up in any case.
 // Only the name comes from outside; the folder tree is fixed and never written to.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The metafile player, WMF and EMF: the letters' pictures are files anyone can replace. An input
 // that takes longer than fuzz::SlowInputBound to play is a finding too.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The voice options file, shared by both programs and edited by hand.
 
 #include "fuzz_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text files the users' editors save: decoded as UTF-8 or Windows-1252.
 
 #include "fuzz_support.h"

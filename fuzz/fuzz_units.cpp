@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text to sound units: any text a user types or pastes is spoken.
 
 #include "fuzz_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recordings: the voice's WAV files, measured at start-up and loaded to be played.
 
 #include "fuzz_support.h"

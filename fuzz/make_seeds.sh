@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fills a seed corpus folder per fuzz target from the shipped files and the program's own writers.
 # make_seeds.sh SEED_WRITER OUT_DIR
 set -euo pipefail

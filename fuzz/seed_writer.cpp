@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seeds that the source tree does not hold as files, each made by the program's own
 // writer: seed_writer FOLDER [WORD_LIST]; the word list, one word a line in UTF-8, becomes a
 // dictionary as large as the shipped one.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang, ASan and UBSan, and runs each for a given time.
 #   scripts/fuzz.sh SECONDS [TARGET...]     e.g. scripts/fuzz.sh 60 fuzz_wav fuzz_metafile
 # The build goes to build-fuzz/ (FUZZ_BUILD_DIR to change it). Each target keeps the inputs it

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and runs every test. With CI=true (or SANITIZE=1) the suite runs once more,
 # built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, in build-asan/,
 # and every fuzz target runs 50,000 repeatable inputs (scripts/fuzz.sh, in build-fuzz/).

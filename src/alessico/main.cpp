@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // alessico: looks into, checks and fills the word game's dictionary file ALESSICO.DAT.
 #include "platform/dialogs.h"
 #include "platform/files.h"

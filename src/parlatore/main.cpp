@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // parlatore: speaks, renders or lists the sound units of a text with the built-in voice.
 #include "platform/clock.h"
 #include "platform/files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/budget.h"
 #include "picture/picture.h"
 #include "picture/svg_budget.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // libUEMF's colours, points and rectangles as Qt values; WMF and EMF records share them but for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/players.h"
 #include "picture/uemf_values.h"
 #include "platform/cp1252.h"

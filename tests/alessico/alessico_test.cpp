@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dictionary tool, run as a user would run it.
 #include "quirlano/dictionary/dictionary.h"
 #include "quirlano/manager/word_manager.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cpack -G DEB makes a package with the libraries' dependencies computed, the data packages
 # named, and the installed tree under /usr.   debian_package_test.sh BUILD PROGRAM_FOLDER APP_ID
 set -euo pipefail

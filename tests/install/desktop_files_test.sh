@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The menu entries and the software centre's description pass the validators without a remark
 # worse than a hint.   desktop_files_test.sh DESKTOP_FOLDER METAINFO
 set -euo pipefail

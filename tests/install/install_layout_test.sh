@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake --install lays out a complete program folder, launchers on the PATH and the desktop
 # files, and nothing that a run wrote into the staged folder; the installed tools then work in
 # the user's own folder.   install_layout_test.sh BUILD PROGRAM_FOLDER

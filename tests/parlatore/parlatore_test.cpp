@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tool, run as a user would run it from the program folder.
 #include "platform/wav.h"
 #include "speech/durations.h"

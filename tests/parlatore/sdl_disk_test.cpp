@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The greeting through the real sound adapter, captured by SDL's file-writing driver.
 #include "fakes/sdl_capture.h"
 #include "platform/clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The EMF player, on files built record by record: 100 x 100 device pixels drawn on 100 x 100.
 #include "metafile_builder.h"
 #include "picture/picture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Metafile as a whole: headers and sizes, playing onto a painter, files made by inkscape, and
 // broken or hostile files, which give nothing or part of a picture but never a crash or a hang.
 #include "metafile_builder.h"

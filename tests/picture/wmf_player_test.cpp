@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WMF player, on files built record by record: a 100 x 100 unit picture drawn on 100 x 100
 // pixels, so that a logical unit is a pixel unless a test maps it otherwise.
 #include "metafile_builder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakes/sdl_capture.h"
 #include "fakes/virtual_clock.h"
 #include "platform/render_sound_out.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakes/file_bytes.h"
 #include "platform/files.h"
 #include "platform/program_folder.h"

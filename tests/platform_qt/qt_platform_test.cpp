@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform_qt/qt_platform.h"
 
 #include <gtest/gtest.h>

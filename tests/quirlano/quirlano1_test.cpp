@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "quirlano/quirlano1.h"
 
 #include "fakes/recording_sound_out.h"

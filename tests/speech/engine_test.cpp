@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "speech/engine.h"
 
 #include "fakes/recording_sound_out.h"

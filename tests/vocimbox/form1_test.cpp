@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The talking program's window, driven offscreen with a fake sound card and virtual time.
 #include "vocimbox/form1.h"
 #include "vocimbox/info_dialog.h"

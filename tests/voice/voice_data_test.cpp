@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the committed recordings of the built-in voice (data/wav, made by tools/makevoice).
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the word list data/dizionario/parole.txt from which the word game's
 # dictionary is built. Development-time tool: it needs hunspell and the
 # Italian dictionary (Debian packages hunspell and hunspell-it).

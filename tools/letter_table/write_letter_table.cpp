@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the game's default letter table, byte for byte as the game writes it at a first start,
 // so the installed program folder can carry one: each user then starts with a copy of it.
 //   write_letter_table FILE

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Counts clicks where one unit cuts the previous one short in a rendered sentence.
 
     count_clicks.py PARLATORE VOICE_FOLDER SPEED TEXT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // makevoice: renders the sound units of the built-in voice from Festival's Italian diphone voices.
 //
 //   makevoice [--voice lp|pc] OUTPUT_DIR

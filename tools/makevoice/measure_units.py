@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints the features the voice tests check, for every unit of a voice folder.
 
     measure_units.py WAV_DIR [UNIT...]

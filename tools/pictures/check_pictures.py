@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the game's pictures and button icons without any drawing library.
 
 SVG sources: exact page size, nothing the metafile export would turn into a

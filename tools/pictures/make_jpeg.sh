@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the word game's picture, data/pictures/svg/parole.svg, into the JPEG
 # the game shows, data/quirlano.jpg (415 x 243 px on the window's grey), with
 # Qt's SVG renderer through svg_to_image.cpp. The JPEG is committed: this is

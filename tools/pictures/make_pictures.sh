@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Converts the alphabet game's pictures, data/pictures/svg/NAME.svg, to the
 # metafiles the game shows, data/pictures/NAME.wmf, then checks them with
 # check_pictures.py. The metafiles are committed: inkscape (1.2) is needed only

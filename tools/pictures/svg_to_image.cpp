@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders one SVG into a PNG or JPEG of an exact pixel size with Qt's own SVG
 // renderer, so pictures can be remade on a machine without inkscape. Built and
 // run by make_jpeg.sh; not part of the game's build.

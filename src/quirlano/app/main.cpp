@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quirlano: the alphabet game.
 #include "app/program.h"
 #include "quirlano/windows/form1a.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the alphabet game's windows share: fonts, the screen's resolution, and the picture box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vocimbox: the talking program.
 #include "app/program.h"
 #include "vocimbox/form1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "quirlano/dictionary/dictionary.h"
 
 #include "fakes/file_bytes.h"

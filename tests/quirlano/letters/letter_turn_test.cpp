@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "quirlano/letters/letter_turn.h"
 
 #include "fakes/scripted_random.h"

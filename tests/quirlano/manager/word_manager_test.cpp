@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dictionary manager's lists and rules, on small dictionary files written for each test.
 #include "quirlano/manager/word_manager.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dictionary manager's window, driven offscreen on small dictionary files.
 #include "quirlano/manager_window/form9.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word game's window, driven offscreen with the fake voice, fake draws and a small
 // dictionary of one word per length.
 #include "quirlano/windows/form1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alphabet game's main window, driven offscreen with the fake voice and fake draws.
 #include "quirlano/windows/form1a.h"
 

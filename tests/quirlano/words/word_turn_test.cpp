@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "quirlano/words/word_turn.h"
 
 #include <gtest/gtest.h>
