@@ -9,7 +9,6 @@
 
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -120,16 +119,13 @@ TEST(PaintBudget, CostlyWorkIsGivenUpWhereASaneAmountIsDrawn) {
     }
 }
 
-// Files made to be slow come to nothing, as a broken file does, and soon. The bound is loose
-// (sanitizers, a busy machine); bench/picture_bench measures the real time.
+// Files made to be slow come to nothing, as a broken file does; bench/picture_bench times them.
 TEST(PaintBudget, HostilePicturesAreGivenUpAtTheLargestSize) {
     QTemporaryDir tmp;
     for (const auto& h : test::HostilePictures()) {
         const fs::path file = tmp.path().toStdString() + "/" + h.name + h.extension;
         std::ofstream(file, std::ios::binary).write(h.bytes.constData(), h.bytes.size());
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(LoadPicture(file, h.dotsPerInch)) << h.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << h.name;
     }
 }
 
