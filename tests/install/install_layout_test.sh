@@ -14,6 +14,9 @@ prefix=$work/prefix
 status=0
 fail() { echo "ERRORE: $*"; status=1; }
 
+# A first start from the build tree finds the default letter table, as an installed one does.
+[[ -f $staged/datiquirlano.txt ]] || fail "manca datiquirlano.txt nella cartella del programma"
+
 # A run from the build tree leaves its files in the staged folder: they must not travel.
 echo prova >"$stray"
 cmake --install "$build" --prefix "$prefix" >/dev/null
