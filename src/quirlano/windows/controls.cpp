@@ -7,11 +7,11 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTransform>
 
 #include <algorithm>
 
@@ -65,28 +65,33 @@ void LetterLabel::paintEvent(QPaintEvent*) {
     const QString letter = text();
     if (letter.isEmpty())
         return;
-    QFont f = font();
+    const QFont f = font();
     const QRectF room = QRectF(rect()).adjusted(2, 2, -2, -2);
-    QRectF ink = QFontMetricsF(f).tightBoundingRect(letter);
-    if (ink.width() > room.width() || ink.height() > room.height()) {
-        const double scale =
-            std::min(room.width() / std::max(1.0, ink.width()), room.height() / ink.height());
-        f.setPointSizeF(std::max(1.0, f.pointSizeF() * scale));
-        ink = QFontMetricsF(f).tightBoundingRect(letter);
-    }
-    // The baseline that puts the letter's ink in the middle.
     QPainterPath outline;
-    outline.addText(
-        QPointF(room.center().x() - ink.center().x(), room.center().y() - ink.center().y()), f,
-        letter);
+    outline.addText(QPointF(0, 0), f, letter);
+    // Large text is drawn from outlines, which get no made-up bold: a face without a bold of
+    // its own is thickened here.
+    const double pen =
+        f.bold() && !QFontDatabase::styles(f.family()).contains(QStringLiteral("Bold"))
+            ? QFontInfo(f).pixelSize() / 24.0
+            : 0.0;
+    // The outline's own bounds, not the face's metrics, which the school cursive exceeds.
+    const QRectF ink = outline.boundingRect().adjusted(-pen / 2, -pen / 2, pen / 2, pen / 2);
+    if (ink.isEmpty())
+        return;
+    // A letter larger than the label is drawn smaller, whole, centred on its ink.
+    const double scale = std::min({1.0, room.width() / ink.width(), room.height() / ink.height()});
+    QTransform place;
+    place.translate(room.center().x(), room.center().y());
+    place.scale(scale, scale);
+    place.translate(-ink.center().x(), -ink.center().y());
+    outline = place.map(outline);
     const QColor ink_colour = palette().color(QPalette::WindowText);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(outline, ink_colour);
-    // Large text is drawn from outlines, which get no made-up bold: a face without a bold of
-    // its own is thickened here.
-    if (f.bold() && !QFontDatabase::styles(f.family()).contains(QStringLiteral("Bold")))
-        p.strokePath(outline, QPen(ink_colour, QFontInfo(f).pixelSize() / 24.0, Qt::SolidLine,
-                                   Qt::RoundCap, Qt::RoundJoin));
+    if (pen > 0)
+        p.strokePath(outline,
+                     QPen(ink_colour, pen * scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 }
 
 void PictureBox::setPicture(std::optional<QImage> picture) {
