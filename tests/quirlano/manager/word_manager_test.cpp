@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <functional>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -222,6 +223,29 @@ TEST_F(ManagerTest, WithoutAFileTheListsAreEmpty) {
     Read(WordManager::ReadEnd::NoFile);
     EXPECT_EQ(manager.total(), 0);
     EXPECT_TRUE(manager.list(5).isEmpty());
+}
+
+// Something else in the file's place is named for what it is, not taken for a missing file.
+TEST_F(ManagerTest, WhatIsNotADictionaryIsNamed) {
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* said;
+    } cases[] = {
+        {"a folder", [&] { fs::create_directory(folder / "alessico.dat"); }, "è una cartella"},
+        {"a text file", [&] { fakes::WriteBytes(folder / "ALESSICO.DAT", "caro diario\r\n"); },
+         "non è un dizionario"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        Read(WordManager::ReadEnd::Unusable);
+        EXPECT_TRUE(manager.unusableMessage().contains(QString::fromUtf8(c.said)))
+            << manager.unusableMessage().toStdString();
+        EXPECT_EQ(manager.total(), 0);
+        fs::remove_all(folder / "alessico.dat");
+        fs::remove_all(folder / "ALESSICO.DAT");
+    }
 }
 
 TEST_F(ManagerTest, AddingTakesWordsOfFiveToEightLettersInCapitalsOnce) {
