@@ -272,8 +272,17 @@ FileLock::Outcome FileLock::Take(const fs::path& file, Kind kind, std::chrono::m
             *error = why;
         return Outcome::Failed;
     };
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    const fs::path path = folder / ("." + file.filename().string() + ".lock");
+    // The file a link leads to is what is locked: a reader that came through the link and a
+    // writer that follows it must meet on one lock.
+    std::error_code ec;
+    fs::path target = file;
+    if (fs::is_symlink(file, ec)) {
+        target = fs::weakly_canonical(file, ec);
+        if (ec)
+            return fail(SystemErrorText(ec.value()));
+    }
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const fs::path path = folder / ("." + target.filename().string() + ".lock");
     // Never through a link, and never waiting on a pipe put in its place.
     constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0666);

@@ -87,7 +87,8 @@ public:
     FileLock& operator=(FileLock&& other) noexcept;
     ~FileLock();
 
-    // Locks `file` (the path of the file itself, which need not exist), trying for at most
+    // Locks `file` (the path of the file itself, which need not exist; through a link, the file
+    // it leads to), trying for at most
     // `wait`. Busy: another process held it all that time. Failed: the lock file cannot be made
     // or locked (a read-only folder, say); `error` says why, in Italian.
     static Outcome Take(const std::filesystem::path& file, Kind kind,

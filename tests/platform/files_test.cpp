@@ -228,6 +228,30 @@ TEST_F(FolderTest, ALockKeepsOtherProcessesOutUntilItsHolderEnds) {
     EXPECT_FALSE(fs::exists(file));
 }
 
+// The game reads through the user's link; a writer follows it to the file: one lock for both.
+TEST_F(FolderTest, ALockTakenThroughALinkIsTheLockOfItsFile) {
+    using platform::FileLock;
+    using namespace std::chrono_literals;
+    fs::create_directory(dir / "mio");
+    WriteBytes(dir / "mio" / "parole.dat", "x");
+    fs::create_symlink("mio/parole.dat", dir / "ALESSICO.DAT");
+    FileLock reader;
+    ASSERT_EQ(FileLock::Take(dir / "ALESSICO.DAT", FileLock::Kind::Shared, 0ms, reader),
+              FileLock::Outcome::Locked);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        FileLock writer;
+        ::_exit(FileLock::Take(dir / "mio" / "parole.dat", FileLock::Kind::Exclusive, 0ms,
+                               writer) == FileLock::Outcome::Busy
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(fs::is_regular_file(dir / "mio" / ".parole.dat.lock"));
+}
+
 TEST_F(FolderTest, ALockInPlaceOfWhichStandsSomethingElseFails) {
     using platform::FileLock;
     fs::create_directory(dir / ".f.lock");
