@@ -172,30 +172,16 @@ Target Locate(const Options& o) {
 
 // Why a dictionary cannot be read, or nothing.
 std::optional<QString> Unusable(const fs::path& file, DictionaryState state) {
-    switch (state) {
-    case DictionaryState::Ok:
+    if (state == DictionaryState::Ok)
         return std::nullopt;
-    case DictionaryState::Missing:
+    if (state == DictionaryState::Missing)
         return QStringLiteral("non trovo il file di vocabolario %1").arg(FromPath(file));
-    case DictionaryState::Folder:
-        return QStringLiteral("%1 è una cartella, non un file di vocabolario").arg(FromPath(file));
-    case DictionaryState::NotAFile:
-        return QStringLiteral("%1 non è un file normale").arg(FromPath(file));
-    case DictionaryState::Unreadable:
-        return QStringLiteral("non riesco a leggere il file di vocabolario %1").arg(FromPath(file));
-    case DictionaryState::NotADictionary:
-        return QStringLiteral("%1 non è un dizionario di quirlano (non comincia come un file di "
-                              "vocabolario)")
-            .arg(FromPath(file));
-    }
-    return std::nullopt;
+    return DescribeState(file, state);
 }
 
-// Loads the directory, or says why it cannot. The words are read through it at once; a file
-// replaced meanwhile by another program stays readable through the table of the old one only
-// for that moment, so the table of `contents` is used where the words matter.
+// Loads the directory, or says why it cannot.
 std::optional<SectionTable> Open(const fs::path& file) {
-    const DictionaryContents contents = ReadDictionaryFile(file);
+    const DictionaryContents contents = ReadDictionaryFile(file, false);
     if (const auto why = Unusable(file, contents.state)) {
         Warn(*why);
         return std::nullopt;

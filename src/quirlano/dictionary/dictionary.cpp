@@ -80,6 +80,14 @@ public:
     int64_t size() const { return size_; }
     const std::optional<platform::FileStamp>& stamp() const { return stamp_; }
 
+    // The directory's bytes, those a short file lacks as zero bytes; nothing when unreadable.
+    std::optional<std::string> directory() const {
+        std::string bytes(kDirectoryEnd, '\0');
+        if (!readAt(0, bytes.data(), std::size_t(std::min<int64_t>(size_, kDirectoryEnd))))
+            return std::nullopt;
+        return bytes;
+    }
+
     // All `n` bytes at file offset `offset`, or false: a short read is a failure.
     bool readAt(int64_t offset, char* buffer, std::size_t n) const {
         if (fd_ < 0 || offset < 0 || offset + int64_t(n) > size_)
@@ -117,25 +125,32 @@ std::optional<QString> ReadOne(const WordFile& file, const SectionTable& table, 
     return platform::FromCp1252(std::string_view(buffer, std::size_t(length)));
 }
 
-// The directory of an open file into `table`, with the file's stamp. Bytes missing from a
-// short file count as zero bytes.
-bool LoadTable(const WordFile& words, SectionTable& table) {
+// A directory's bytes into `table`, which then describes the file of `stamp`.
+void ParseTable(std::string_view directory, std::optional<platform::FileStamp> stamp,
+                SectionTable& table) {
     table.clear();
-    std::string directory(kDirectoryEnd, '\0');
-    const std::size_t have = std::size_t(std::min<int64_t>(words.size(), kDirectoryEnd));
-    if (!words.ok() || !words.readAt(0, directory.data(), have))
-        return false;
     for (int length = kFirstLength; length <= kLastLength; ++length) {
-        const int64_t start =
-            FieldValue(std::string_view(directory).substr(StartField(length), kFieldWidth));
-        const int64_t end =
-            FieldValue(std::string_view(directory).substr(EndField(length), kFieldWidth));
+        const int64_t start = FieldValue(directory.substr(StartField(length), kFieldWidth));
+        const int64_t end = FieldValue(directory.substr(EndField(length), kFieldWidth));
         // An end before the start means no words, not a negative number of them.
         table[length] = {int32_t(start), int32_t(std::max<int64_t>(0, (end - start) / length))};
     }
-    table.setSource(words.stamp());
+    table.setSource(stamp);
+}
+
+// The directory of an open file into `table`, with the file's stamp.
+bool LoadTable(const WordFile& words, SectionTable& table) {
+    const auto directory = words.directory();
+    if (!directory) {
+        table.clear();
+        return false;
+    }
+    ParseTable(*directory, words.stamp(), table);
     return true;
 }
+
+// What is wrong with an open file's directory (CheckDictionaryFile).
+std::vector<std::string> CheckDirectory(const WordFile& words);
 
 // Every word of one length that the file holds whole, with one read.
 std::vector<QString> SectionOf(const WordFile& words, const SectionTable& table, int length) {
@@ -300,24 +315,27 @@ DictionaryState StateAt(const fs::path& file) {
     return DictionaryState::Ok;
 }
 
-// Everything of an open file; `contents.state` says what it turned out to be.
-void ReadContents(const WordFile& words, DictionaryContents& contents) {
+// An open file's directory, and with `withWords` its words; `contents.state` says what it
+// turned out to be.
+void ReadContents(const WordFile& words, DictionaryContents& contents, bool withWords = true) {
     contents = {};
     if (!words.ok()) {
         contents.state = DictionaryState::Unreadable;
         return;
     }
-    std::string head(kDirectoryEnd, '\0');
-    const std::size_t have = std::size_t(std::min<int64_t>(words.size(), kDirectoryEnd));
-    if (!words.readAt(0, head.data(), have)) {
+    const auto directory = words.directory();
+    if (!directory) {
         contents.state = DictionaryState::Unreadable;
         return;
     }
-    if (!LooksLikeDictionary(std::string_view(head).substr(0, have), words.size())) {
+    if (!LooksLikeDictionary(*directory, words.size())) {
         contents.state = DictionaryState::NotADictionary;
         return;
     }
-    LoadTable(words, contents.table);
+    ParseTable(*directory, words.stamp(), contents.table);
+    contents.state = DictionaryState::Ok;
+    if (!withWords)
+        return;
     for (int length = kFirstListLength; length <= kLastListLength; ++length) {
         QStringList& list = ListOf(contents.lists, length);
         std::vector<QString> section = SectionOf(words, contents.table, length);
@@ -331,19 +349,12 @@ void ReadContents(const WordFile& words, DictionaryContents& contents) {
             contents.longerWords +=
                 std::min<int64_t>(s.count, (words.size() - (s.start - 1)) / length);
     }
-    contents.state = DictionaryState::Ok;
 }
 
 // Whether `path` lies in `folder` or below it; both already free of links.
 bool IsWithin(const fs::path& path, const fs::path& folder) {
-    auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-        if (f->empty()) // a trailing separator
-            continue;
-        if (p == path.end() || *p != *f)
-            return false;
-    }
-    return true;
+    const fs::path inside = path.lexically_relative(folder);
+    return !inside.empty() && *inside.begin() != "..";
 }
 
 // The whole of a file, when it can be read; for checking what landed on the disk.
@@ -358,19 +369,39 @@ std::optional<std::string> ReadBack(const WordFile& words) {
 
 } // namespace
 
+QString DescribeState(const fs::path& file, DictionaryState state) {
+    const QString name = Shown(file);
+    switch (state) {
+    case DictionaryState::Folder:
+        return QStringLiteral("%1 è una cartella, non un file di vocabolario").arg(name);
+    case DictionaryState::NotAFile:
+        return QStringLiteral("%1 non è un file normale").arg(name);
+    case DictionaryState::Unreadable:
+        return QStringLiteral("%1 non si può leggere").arg(name);
+    case DictionaryState::NotADictionary:
+        return QStringLiteral("%1 non è un dizionario di Quirlano (non comincia come un file di "
+                              "vocabolario)")
+            .arg(name);
+    case DictionaryState::Ok:
+    case DictionaryState::Missing:
+        break;
+    }
+    return {};
+}
+
 bool LooksLikeDictionary(std::string_view firstBytes, int64_t size) {
     // A dictionary cut short still is one, with a broken directory.
     return size >= int64_t(kTitle.size()) && firstBytes.substr(0, kTitle.size()) == kTitle;
 }
 
-DictionaryContents ReadDictionaryFile(const fs::path& file) {
+DictionaryContents ReadDictionaryFile(const fs::path& file, bool words) {
     DictionaryContents contents;
     contents.state = StateAt(file);
     if (contents.state != DictionaryState::Ok)
         return contents;
     platform::FileLock lock;
     platform::FileLock::Take(file, platform::FileLock::Kind::Shared, kReaderLockWait, lock);
-    ReadContents(WordFile(file), contents);
+    ReadContents(WordFile(file), contents, words);
     return contents;
 }
 
@@ -401,18 +432,14 @@ UpdateResult UpdateDictionaryFile(const fs::path& file, const ChangeWords& chang
                                          "dalla cartella %3: non viene modificato.")
                               .arg(name, Shown(real), Shown(root)));
     }
-    const auto notAFile = [&](DictionaryState state) {
-        return refuse(state == DictionaryState::Folder
-                          ? QStringLiteral("%1 è una cartella, non un file di vocabolario: non è "
-                                           "stato scritto nulla.")
-                                .arg(name)
-                          : QStringLiteral("%1 non è un file normale: il dizionario non è stato "
-                                           "scritto.")
-                                .arg(name));
+    // Something that is not a dictionary to rewrite stands in its place.
+    const auto unusable = [&](DictionaryState state) {
+        return refuse(DescribeState(file, state) + QStringLiteral(": il dizionario non è stato "
+                                                                  "scritto."));
     };
     if (const DictionaryState state = StateAt(real);
         state == DictionaryState::Folder || state == DictionaryState::NotAFile)
-        return notAFile(state);
+        return unusable(state);
     struct stat st {};
     // Renaming over a file needs only the folder's permission: a file its owner protected is
     // left alone, whoever runs the program.
@@ -442,19 +469,13 @@ UpdateResult UpdateDictionaryFile(const fs::path& file, const ChangeWords& chang
     DictionaryContents now;
     now.state = StateAt(real);
     if (now.state == DictionaryState::Folder || now.state == DictionaryState::NotAFile)
-        return notAFile(now.state);
+        return unusable(now.state);
     const bool existed = now.state == DictionaryState::Ok;
     if (existed) {
         ReadContents(WordFile(real), now);
-        if (now.state == DictionaryState::Unreadable)
-            return refuse(QStringLiteral("Il file di vocabolario %1 non si può leggere: non è "
-                                         "stato modificato.")
-                              .arg(name));
-        if (now.state == DictionaryState::NotADictionary)
-            return refuse(QStringLiteral("Il file %1 non è un dizionario di Quirlano (non comincia "
-                                         "come un file di vocabolario): non viene sostituito.")
-                              .arg(name));
-        const std::vector<std::string> problems = CheckDictionaryFile(real);
+        if (now.state != DictionaryState::Ok)
+            return unusable(now.state);
+        const std::vector<std::string> problems = CheckDirectory(WordFile(real));
         if (!problems.empty()) {
             QString list;
             for (const std::string& problem : problems)
@@ -555,18 +576,15 @@ std::string Num(int64_t n) {
     return std::to_string(n);
 }
 
-} // namespace
-
-std::vector<std::string> CheckDictionaryFile(const fs::path& file) {
+std::vector<std::string> CheckDirectory(const WordFile& words) {
     std::vector<std::string> problems;
-    const WordFile words(file);
     if (!words.ok())
         return {"il file non si può leggere o non è un file normale"};
-    std::string directory(kDirectoryEnd, '\0');
-    const std::size_t have = std::size_t(std::min<int64_t>(words.size(), kDirectoryEnd));
-    if (!words.readAt(0, directory.data(), have))
+    const auto read = words.directory();
+    if (!read)
         return {"il file non si può leggere"};
-    if (have < kDirectoryEnd)
+    const std::string& directory = *read;
+    if (words.size() < int64_t(kDirectoryEnd))
         problems.push_back("il file è lungo " + Num(words.size()) +
                            " byte: troppo corto per contenere l'indice delle sezioni (" +
                            Num(int64_t(kDirectoryEnd)) + " byte)");
@@ -611,6 +629,12 @@ std::vector<std::string> CheckDictionaryFile(const fs::path& file) {
         expected = end;
     }
     return problems;
+}
+
+} // namespace
+
+std::vector<std::string> CheckDictionaryFile(const fs::path& file) {
+    return CheckDirectory(WordFile(file));
 }
 
 } // namespace quirlano

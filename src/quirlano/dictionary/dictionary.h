@@ -145,6 +145,10 @@ enum class DictionaryState {
     NotADictionary, // a file that does not open with a dictionary's header and directory
 };
 
+// What stands in a dictionary's place when it is not one that can be read, naming `file`: an
+// Italian sentence without its full stop, for the caller to go on. Empty for Ok and Missing.
+QString DescribeState(const std::filesystem::path& file, DictionaryState state);
+
 // A dictionary file as it was at one moment: everything read from one open file.
 struct DictionaryContents {
     DictionaryState state = DictionaryState::Missing;
@@ -153,8 +157,9 @@ struct DictionaryContents {
     int64_t longerWords = 0; // words of 11 to 15 letters, which a rewrite does not keep
 };
 
-// Reads the whole of a dictionary file, under its shared lock when that can be had.
-DictionaryContents ReadDictionaryFile(const std::filesystem::path& file);
+// Reads a dictionary file, under its shared lock when that can be had: its directory, and with
+// `words` every word too.
+DictionaryContents ReadDictionaryFile(const std::filesystem::path& file, bool words = true);
 
 // Whether these bytes, the first of a file of `size` bytes, open a dictionary: its title.
 bool LooksLikeDictionary(std::string_view firstBytes, int64_t size);

@@ -72,28 +72,6 @@ void WordManager::clear() {
     total_ = 0;
 }
 
-QString UnusableMessage(const std::filesystem::path& file, DictionaryState state) {
-    const QString name = QString::fromStdString(file.string());
-    switch (state) {
-    case DictionaryState::Folder:
-        return QStringLiteral("%1 è una cartella, non un file di vocabolario.").arg(name);
-    case DictionaryState::NotAFile:
-        return QStringLiteral("%1 non è un file normale: non si può leggere come file di "
-                              "vocabolario.")
-            .arg(name);
-    case DictionaryState::Unreadable:
-        return QStringLiteral("Il file di vocabolario %1 non si può leggere.").arg(name);
-    case DictionaryState::NotADictionary:
-        return QStringLiteral("Il file %1 non è un dizionario di Quirlano (non comincia come un "
-                              "file di vocabolario).")
-            .arg(name);
-    case DictionaryState::Ok:
-    case DictionaryState::Missing:
-        break;
-    }
-    return kNoDictionaryToRead;
-}
-
 void WordManager::Recount() {
     total_ = 0;
     for (const QStringList& list : lists_)
@@ -114,7 +92,7 @@ WordManager::ReadEnd WordManager::ReadAllWords(const std::filesystem::path& fold
         table = contents.table;
         readFrom_ = contents.table.source();
     } else if (contents.state != DictionaryState::Missing) {
-        unusable_ = UnusableMessage(file, contents.state);
+        unusable_ = DescribeState(file, contents.state) + '.';
     }
     for (int length = kFirstListLength; length <= kLastListLength; ++length) {
         if (hooks.sectionBegins && !hooks.sectionBegins(length))

@@ -41,9 +41,6 @@ inline const QString kChangedMeanwhile = QStringLiteral(
     "Il dizionario era stato cambiato da un altro programma dopo la lettura: le sue parole sono "
     "state tenute, insieme alle parole aggiunte ed eliminate qui.");
 
-// Why the file in the dictionary's place cannot be read as one.
-QString UnusableMessage(const std::filesystem::path& file, DictionaryState state);
-
 QString AlreadyThereMessage(const QString& word);
 QString AddedMessage(const QString& word);
 QString CannotStoreMessage(const QString& word);
