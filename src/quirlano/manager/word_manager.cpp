@@ -86,6 +86,7 @@ WordManager::ReadEnd WordManager::ReadAllWords(const std::filesystem::path& fold
     unusable_.clear();
     // The whole file at once, under its lock, so that the lists are one moment of it; the
     // hooks are called where a word-by-word reading would.
+    // The writers' path: the file the readers find, or what else stands there, to name it.
     const std::filesystem::path file = platform::PathForWriting(folder, kDictionaryFile);
     DictionaryContents contents = ReadDictionaryFile(file);
     if (contents.state == DictionaryState::Ok) {
