@@ -224,13 +224,16 @@ int Stats(const fs::path& file) {
     return 0;
 }
 
+// Every word from one open file: another program's rewrite meanwhile cannot mix two files.
 int List(const fs::path& file, int first, int last) {
-    const auto table = Open(file);
-    if (!table)
+    const DictionaryContents contents = ReadDictionaryFile(file);
+    if (const auto why = Unusable(file, contents.state)) {
+        Warn(*why);
         return 1;
+    }
     for (int length = first; length <= last; ++length) {
         QString text;
-        for (const QString& word : ReadSectionFromFile(file, *table, length))
+        for (const QString& word : contents.words(length))
             text += word + '\n';
         Print(text);
     }

@@ -336,18 +336,14 @@ void ReadContents(const WordFile& words, DictionaryContents& contents, bool with
     contents.state = DictionaryState::Ok;
     if (!withWords)
         return;
-    for (int length = kFirstListLength; length <= kLastListLength; ++length) {
-        QStringList& list = ListOf(contents.lists, length);
+    for (int length = kFirstListLength; length <= kLastLength; ++length) {
+        QStringList& list = contents.words(length);
         std::vector<QString> section = SectionOf(words, contents.table, length);
         list.reserve(qsizetype(section.size()));
         for (QString& word : section)
             list.push_back(std::move(word));
-    }
-    for (int length = kLastListLength + 1; length <= kLastLength; ++length) {
-        const Section s = contents.table[length];
-        if (s.start >= 1 && s.start - 1 < words.size())
-            contents.longerWords +=
-                std::min<int64_t>(s.count, (words.size() - (s.start - 1)) / length);
+        if (length > kLastListLength)
+            contents.longerWords += list.size();
     }
 }
 

@@ -152,9 +152,20 @@ QString DescribeState(const std::filesystem::path& file, DictionaryState state);
 // A dictionary file as it was at one moment: everything read from one open file.
 struct DictionaryContents {
     DictionaryState state = DictionaryState::Missing;
-    SectionTable table;      // with its source
-    WordLists lists;         // the words of 3 to 10 letters, in file order
+    SectionTable table; // with its source
+    WordLists lists;    // the words of 3 to 10 letters, in file order
+    std::array<QStringList, kLastLength - kLastListLength> longer; // 11 to 15 letters
     int64_t longerWords = 0; // words of 11 to 15 letters, which a rewrite does not keep
+
+    // The words of `length`, 3 to 15.
+    QStringList& words(int length) {
+        return length <= kLastListLength ? ListOf(lists, length)
+                                         : longer.at(std::size_t(length - kLastListLength - 1));
+    }
+    const QStringList& words(int length) const {
+        return length <= kLastListLength ? ListOf(lists, length)
+                                         : longer.at(std::size_t(length - kLastListLength - 1));
+    }
 };
 
 // Reads a dictionary file, under its shared lock when that can be had: its directory, and with
