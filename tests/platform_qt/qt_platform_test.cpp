@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform_qt/qt_platform.h"
 
+#include "offscreen.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -87,7 +89,7 @@ TEST(QtPlatform, StartsInstalledProgramsInTheUsersFolder) {
 }
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

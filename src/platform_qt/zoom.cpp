@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "zoom.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+double FloorHundredths(double zoom) {
+    // The tiny excess guards against 2.2 arriving as 2.19999….
+    return std::floor(zoom * 100 + 1e-6) / 100;
+}
+
+double Fits(QSizeF design, QSizeF available) {
+    if (design.width() <= 0 || design.height() <= 0)
+        return 1;
+    return std::min(available.width() / design.width(), available.height() / design.height());
+}
+
+// Watches one window for the screen under it.
+class ScreenFollower final : public QObject {
+public:
+    ScreenFollower(QWidget& window, std::function<void()> changed)
+        : QObject(&window), window_(&window), changed_(std::move(changed)) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == window_ && e->type() == QEvent::Show) {
+            if (QWindow* handle = window_->windowHandle(); handle && !handle_) {
+                handle_ = handle;
+                connect(handle, &QWindow::screenChanged, this, [this](QScreen*) { Check(); });
+            }
+            Check();
+        }
+        return false;
+    }
+
+private:
+    void Check() {
+        QScreen* now = ScreenOf(*window_);
+        if (now != screen_) {
+            if (screen_)
+                disconnect(screen_, nullptr, this, nullptr);
+            screen_ = now;
+            if (now) {
+                for (auto signal : {&QScreen::geometryChanged, &QScreen::availableGeometryChanged})
+                    connect(now, signal, this, [this](const QRect&) { changed_(); });
+                connect(now, &QScreen::logicalDotsPerInchChanged, this,
+                        [this](qreal) { changed_(); });
+            }
+            if (!first_)
+                changed_();
+        }
+        first_ = false;
+    }
+
+    QWidget* window_;
+    std::function<void()> changed_;
+    QPointer<QWindow> handle_;
+    QPointer<QScreen> screen_;
+    bool first_ = true;
+};
+
+} // namespace
+
+double FillZoom(QSizeF design, QSizeF available) {
+    return FloorHundredths(std::max(1.0, Fits(design, available)));
+}
+
+double FixedZoom(QSizeF design, double screenHeight, QSizeF available) {
+    const double wanted = std::min(screenHeight / kDesignScreenHeight, Fits(design, available));
+    return FloorHundredths(std::max(1.0, wanted));
+}
+
+QScreen* ScreenOf(const QWidget& w) {
+    if (QScreen* s = w.screen())
+        return s;
+    return QGuiApplication::primaryScreen();
+}
+
+double FixedZoomOn(const QWidget& w, QSizeF design) {
+    const QScreen* screen = ScreenOf(w);
+    if (!screen)
+        return 1;
+    return FixedZoom(design, screen->geometry().height(), screen->availableGeometry().size());
+}
+
+QFont Zoomed(QFont font, double zoom) {
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * zoom);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * zoom)));
+    return font;
+}
+
+void FollowScreen(QWidget& window, std::function<void()> changed) {
+    new ScreenFollower(window, std::move(changed));
+}
+
+double ZoomSelfSizedWindow(QWidget& window) {
+    window.ensurePolished();
+    const double zoom = FixedZoomOn(window, window.sizeHint());
+    if (zoom > 1)
+        window.setFont(Zoomed(window.font(), zoom));
+    return zoom;
+}
+
+} // namespace platform
