@@ -31,6 +31,7 @@ class ScreenFollower final : public QObject {
 public:
     ScreenFollower(QWidget& window, std::function<void()> changed)
         : QObject(&window), window_(&window), changed_(std::move(changed)) {
+        Watch(ScreenOf(window));
         window.installEventFilter(this);
     }
 
@@ -47,29 +48,29 @@ protected:
     }
 
 private:
+    void Watch(QScreen* screen) {
+        if (screen_)
+            disconnect(screen_, nullptr, this, nullptr);
+        screen_ = screen;
+        if (!screen)
+            return;
+        for (auto signal : {&QScreen::geometryChanged, &QScreen::availableGeometryChanged})
+            connect(screen, signal, this, [this](const QRect&) { changed_(); });
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this](qreal) { changed_(); });
+    }
+
+    // The window may have been made for one screen and shown on another.
     void Check() {
-        QScreen* now = ScreenOf(*window_);
-        if (now != screen_) {
-            if (screen_)
-                disconnect(screen_, nullptr, this, nullptr);
-            screen_ = now;
-            if (now) {
-                for (auto signal : {&QScreen::geometryChanged, &QScreen::availableGeometryChanged})
-                    connect(now, signal, this, [this](const QRect&) { changed_(); });
-                connect(now, &QScreen::logicalDotsPerInchChanged, this,
-                        [this](qreal) { changed_(); });
-            }
-            if (!first_)
-                changed_();
+        if (QScreen* now = ScreenOf(*window_); now != screen_) {
+            Watch(now);
+            changed_();
         }
-        first_ = false;
     }
 
     QWidget* window_;
     std::function<void()> changed_;
     QPointer<QWindow> handle_;
     QPointer<QScreen> screen_;
-    bool first_ = true;
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform_qt/zoom.h"
 
+#include "offscreen.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,16 +10,7 @@
 #include <QTest>
 #include <QWidget>
 
-namespace {
-
-QScreen* Named(const QString& name) {
-    for (QScreen* s : QGuiApplication::screens())
-        if (s->name() == name)
-            return s;
-    return nullptr;
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(Zoom, FillsTheScreenNeverBelowOne) {
     // The main window's design area at 96 dpi: 9510 × 7065 twips and a 20-pixel menu bar.
@@ -56,8 +49,8 @@ TEST(Zoom, FixedWindowsLookAsOnA720LineScreen) {
 }
 
 TEST(Zoom, FollowsTheWindowToAnotherScreen) {
-    QScreen* small = Named("800x600");
-    QScreen* large = Named("3840x2160");
+    QScreen* small = fakes::ScreenNamed("800x600");
+    QScreen* large = fakes::ScreenNamed("3840x2160");
     ASSERT_TRUE(small && large) << "runs on the screens of tests/fakes/screens.json";
     QWidget window;
     int calls = 0;
@@ -71,6 +64,15 @@ TEST(Zoom, FollowsTheWindowToAnotherScreen) {
     EXPECT_EQ(platform::ScreenOf(window), large);
     EXPECT_EQ(calls, 1);
     EXPECT_DOUBLE_EQ(platform::FixedZoomOn(window, {400, 300}), 3.0);
+
+    // Made on the primary screen, first shown on another: that too is a change.
+    QWidget later;
+    int laterCalls = 0;
+    platform::FollowScreen(later, [&] { ++laterCalls; });
+    later.setGeometry(large->geometry().adjusted(10, 10, -3000, -2000));
+    later.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&later));
+    EXPECT_EQ(laterCalls, 1);
 }
 
 TEST(Zoom, FontsGrowInTheirOwnUnit) {

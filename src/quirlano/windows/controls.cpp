@@ -45,17 +45,33 @@ QFont Face(const QString& wanted, double points, bool bold) {
 }
 
 std::optional<QImage> LoadShownPicture(const std::filesystem::path& folder, const QString& name,
-                                       double dotsPerInch, std::optional<QSize> fit) {
+                                       PictureScale scale, std::optional<QSize> fit) {
     if (name.isEmpty())
         return std::nullopt;
     const auto found = platform::FindFileNoCase(folder, name.toStdString());
     if (!found)
         return std::nullopt;
+    const double ratio = std::clamp(scale.pixelRatio, 1.0, 8.0);
+    const double device = std::clamp(scale.zoom, 1.0, 16.0) * ratio;
+    const QSize deviceFit = fit ? (QSizeF(*fit) * device).toSize() : QSize();
+    // Photos come at their own pixels whatever the resolution: they are enlarged here, once.
+    const QString suffix = QString::fromStdString(found->extension().string()).toLower();
+    const bool photo = suffix == u".png" || suffix == u".jpg" || suffix == u".jpeg";
     // Made at the size that fits, once: a drawing too costly at its own size may fit a cell.
-    auto image = picture::LoadPicture(*found, dotsPerInch, fit.value_or(QSize()));
+    auto image =
+        picture::LoadPicture(*found, scale.dotsPerInch * device, photo ? QSize() : deviceFit);
     // A file cut short before its first shape draws nothing: the empty frame says more.
     if (!image || Invisible(*image))
         return std::nullopt;
+    if (photo) {
+        QSize wanted = (QSizeF(image->size()) * device).toSize();
+        if (!deviceFit.isEmpty() &&
+            (wanted.width() > deviceFit.width() || wanted.height() > deviceFit.height()))
+            wanted = wanted.scaled(deviceFit, Qt::KeepAspectRatio);
+        if (wanted != image->size() && !wanted.isEmpty())
+            image = image->scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    image->setDevicePixelRatio(ratio);
     return image;
 }
 
@@ -106,6 +122,11 @@ void PictureBox::setPending() {
     update();
 }
 
+void PictureBox::setZoom(double zoom) {
+    zoom_ = zoom;
+    update();
+}
+
 void PictureBox::paintEvent(QPaintEvent*) {
     if (pending_)
         return;
@@ -116,11 +137,11 @@ void PictureBox::paintEvent(QPaintEvent*) {
     }
     // No picture: an empty frame, so the child sees that nothing is missing from the letter.
     p.setRenderHint(QPainter::Antialiasing);
-    const double pen = std::clamp(std::min(width(), height()) / 40.0, 1.0, 3.0);
+    const double pen = std::clamp(std::min(width(), height()) / 40.0, 1.0, 3.0 * zoom_);
     p.setPen(QPen(QColor(190, 190, 190), pen, Qt::DashLine));
     p.setBrush(Qt::NoBrush);
-    const QSize shipped(440, 268);
-    const double radius = std::min(16.0, std::min(width(), height()) / 6.0);
+    const QSize shipped = (QSizeF(440, 268) * zoom_).toSize();
+    const double radius = std::min(16.0 * zoom_, std::min(width(), height()) / 6.0);
     p.drawRoundedRect(
         QRectF(QPointF(pen, pen), shipped.boundedTo(size() - QSize(2 * pen, 2 * pen))), radius,
         radius);

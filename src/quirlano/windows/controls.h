@@ -22,11 +22,20 @@ using platform::LogicalDpi;
 // The face a form asks for ("Tahoma", "Script", "MS Sans Serif", "Arial"), at `points`.
 QFont Face(const QString& wanted, double points, bool bold);
 
-// The picture file `name` of the program folder (any case) for a box: at its own size at
-// `dotsPerInch`, or, when `fit` is given and it is larger, made at the size that fits. Nothing when
-// it is missing, unreadable or would show nothing at all.
+// How a window draws its pictures: the screen's resolution, the window's zoom, and the device
+// pixels to each of the window's own (a HiDPI screen).
+struct PictureScale {
+    double dotsPerInch = 96;
+    double zoom = 1;
+    double pixelRatio = 1;
+};
+
+// The picture file `name` of the program folder (any case) for a box: at its own size at the
+// screen's resolution times the zoom, or, when `fit` (in design pixels) is given and it is larger,
+// made at the size that fits `fit` times the zoom. Drawings are drawn at that size, crisp; photos
+// are scaled to it. Nothing when it is missing, unreadable or would show nothing at all.
 std::optional<QImage> LoadShownPicture(const std::filesystem::path& folder, const QString& name,
-                                       double dotsPerInch, std::optional<QSize> fit = {});
+                                       PictureScale scale, std::optional<QSize> fit = {});
 
 // A big letter, centred on its own outline rather than on the face's line height: the school
 // cursive reaches far above and below its letters and would be cut off. A letter larger than
@@ -48,6 +57,8 @@ public:
     // Nothing at all until a picture is set: it is on its way.
     void setPending();
     bool pending() const { return pending_; }
+    // The empty frame grows with the window's zoom, as the pictures do.
+    void setZoom(double zoom);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -55,6 +66,7 @@ protected:
 private:
     std::optional<QImage> picture_;
     bool pending_ = false;
+    double zoom_ = 1;
 };
 
 } // namespace quirlano

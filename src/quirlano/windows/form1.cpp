@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/random.h"
+#include "platform_qt/zoom.h"
 #include "quirlano/dictionary/dictionary.h"
 #include "quirlano/letters/letter_table.h"
 #include "quirlano/words/word_turn.h"
@@ -43,6 +44,11 @@ constexpr int kBoxTop = 210, kBoxHeight = 111;
 constexpr int kButtonTop = 332, kButtonWidth = 116, kButtonHeight = 64;
 constexpr int kPicture2Top = 398, kPicture2Width = 415, kPicture2Height = 243;
 constexpr int kMinWidth = 630, kMinHeight = 470;
+constexpr int kButtonIcon = 34;
+// What the window must show: every control at its design place, the widest row of cells included.
+constexpr int kDesignWidth = kCellPitch * kWordCells;
+constexpr int kDesignHeight = kPicture2Top + kPicture2Height;
+constexpr double kLetterPoints = 69, kBoxPoints = 66.75;
 const QString kPicture2File = QStringLiteral("quirlano.jpg");
 
 } // namespace
@@ -59,10 +65,87 @@ Form1::Form1(QUIRLANO1& data, GameVoice& voice, platform::Machine machine, Speak
     setModal(true);
     BuildControls();
     BuildMenus();
-    // The whole screen, then maximised.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    menuFont_ = menuBar_->font();
+    menuHeight_ = menuBar_->sizeHint().height();
+    // The whole screen the game is on, then maximised.
+    if (const QScreen* screen = platform::ScreenOf(parent ? *parent->window() : *this))
         setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
+    Rezoom();
+    platform::FollowScreen(*this, [this] { Rezoom(); });
+}
+
+int Form1::Z(double designPixels) const {
+    return qRound(designPixels * zoom_);
+}
+
+int Form1::CellLeft(int j, int cells) const {
+    // Centred in design pixels, so the row keeps its place at every zoom.
+    const int width = qRound(client_->width() / zoom_);
+    return Z(RowLeft(width, cells) + kCellPitch * j);
+}
+
+PictureScale Form1::Scale() const {
+    return {LogicalDpi(*this, true), zoom_, devicePixelRatioF()};
+}
+
+std::optional<QImage> Form1::CellPicture(QChar letter) const {
+    const int number = letter.unicode() - 'A' + 1;
+    if (number < 1 || number > kLetters)
+        return std::nullopt;
+    return LoadShownPicture(m_.folder, data_.letters.picture(number), Scale(),
+                            QSize(kCellWidth, kPictureHeight));
+}
+
+void Form1::Rezoom() {
+    const QScreen* screen = platform::ScreenOf(*this);
+    const QSize frame = frameGeometry().size() - size();
+    const double zoom = screen
+                            ? platform::FillZoom(QSizeF(kDesignWidth, kDesignHeight + menuHeight_),
+                                                 QSizeF(screen->availableGeometry().size() - frame))
+                            : 1.0;
+    if (zoom != zoom_)
+        ApplyZoom(zoom);
+}
+
+void Form1::ApplyZoom(double zoom) {
+    zoom_ = zoom;
+    QFont boxFont = platform::Zoomed(Face(QStringLiteral("Arial"), kBoxPoints, true), zoom);
+    // The widest capital must fit the narrow box whole.
+    const double room = Z(kCellWidth - 6);
+    const double wide = QFontMetricsF(boxFont).horizontalAdvance(QLatin1Char('W'));
+    if (wide > room)
+        boxFont.setPointSizeF(
+            std::max(12.0 * zoom, std::floor(boxFont.pointSizeF() * room / wide)));
+    const QFont letterFont =
+        platform::Zoomed(Face(QStringLiteral("Arial"), kLetterPoints, true), zoom);
+    for (int i = 0; i < kWordCells; ++i) {
+        const auto cell = std::size_t(i);
+        Picture1[cell]->resize(Z(kCellWidth), Z(kPictureHeight));
+        Picture1[cell]->setZoom(zoom);
+        if (Picture1[cell]->picture() && i < data_.currentWord.size())
+            Picture1[cell]->setPicture(CellPicture(data_.currentWord[i]));
+        Label4[cell]->resize(Z(kCellWidth), Z(kLetterHeight));
+        Label4[cell]->setFont(letterFont);
+        Text1[cell]->resize(Z(kCellWidth), Z(kBoxHeight));
+        Text1[cell]->setFont(boxFont);
+    }
+    const QFont small = platform::Zoomed(Face(QStringLiteral("Tahoma"), 8.25, false), zoom);
+    for (QToolButton* b : {Command3d1, Command3d2, Command3d3, Command3d4}) {
+        b->resize(Z(kButtonWidth), Z(kButtonHeight));
+        b->setFont(small);
+        b->setIconSize(QSize(Z(kButtonIcon), Z(kButtonIcon)));
+    }
+    Picture2->resize(Z(kPicture2Width), Z(kPicture2Height));
+    // A decoration: without its file the place stays empty.
+    Picture2->setPicture(LoadShownPicture(m_.folder, kPicture2File, Scale(),
+                                          QSize(kPicture2Width, kPicture2Height)));
+    Picture2->setVisible(Picture2->picture().has_value());
+    const QFont menu = platform::Zoomed(menuFont_, zoom);
+    menuBar_->setFont(menu);
+    for (QMenu* m : menuBar_->findChildren<QMenu*>())
+        m->setFont(menu);
+    LayOut();
 }
 
 void Form1::BuildControls() {
@@ -77,12 +160,6 @@ void Form1::BuildControls() {
     client_->setPalette(grey);
     layout->addWidget(client_);
 
-    const QFont letterFont = Face(QStringLiteral("Arial"), 69, true);
-    QFont boxFont = Face(QStringLiteral("Arial"), 66.75, true);
-    // The widest capital must fit the narrow box whole.
-    const double wide = QFontMetricsF(boxFont).horizontalAdvance(QLatin1Char('W'));
-    if (wide > kCellWidth - 6)
-        boxFont.setPointSizeF(std::max(12.0, std::floor(66.75 * (kCellWidth - 6) / wide)));
     for (int i = 0; i < kWordCells; ++i) {
         const QString index = QString::number(i);
         auto* picture = new PictureBox(client_);
@@ -94,7 +171,6 @@ void Form1::BuildControls() {
         auto* letter = new LetterLabel(client_);
         letter->setObjectName(QStringLiteral("Label4_") + index);
         letter->setGeometry(0, kLetterTop, kCellWidth, kLetterHeight);
-        letter->setFont(letterFont);
         letter->setAutoFillBackground(true);
         QPalette cyan = letter->palette();
         cyan.setColor(QPalette::Window, QColor(0, 255, 255));
@@ -106,7 +182,6 @@ void Form1::BuildControls() {
         auto* box = new QLineEdit(client_);
         box->setObjectName(QStringLiteral("Text1_") + index);
         box->setGeometry(0, kBoxTop, kCellWidth, kBoxHeight);
-        box->setFont(boxFont);
         box->setMaxLength(1);
         box->setAlignment(Qt::AlignCenter);
         box->setTextMargins(0, 0, 0, 0);
@@ -118,15 +193,12 @@ void Form1::BuildControls() {
         Text1[std::size_t(i)] = box;
     }
 
-    const QFont small = Face(QStringLiteral("Tahoma"), 8.25, false);
     auto button = [&](const char* name, const QString& caption, const char* icon,
                       std::function<void()> action) {
         auto* b = new QToolButton(client_);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(caption);
-        b->setFont(small);
         b->setIcon(QIcon(QStringLiteral(":/quirlano/%1.svg").arg(QLatin1String(icon))));
-        b->setIconSize(QSize(34, 34));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setGeometry(0, kButtonTop, kButtonWidth, kButtonHeight);
         b->setFocusPolicy(Qt::StrongFocus);
@@ -143,14 +215,11 @@ void Form1::BuildControls() {
     Picture2 = new PictureBox(client_);
     Picture2->setObjectName(QStringLiteral("Picture2"));
     Picture2->setGeometry(0, kPicture2Top, kPicture2Width, kPicture2Height);
-    // A decoration: without its file the place stays empty.
-    Picture2->setPicture(LoadShownPicture(m_.folder, kPicture2File, LogicalDpi(*this, true),
-                                          QSize(kPicture2Width, kPicture2Height)));
-    Picture2->setVisible(Picture2->picture().has_value());
 }
 
 void Form1::BuildMenus() {
     auto* bar = new QMenuBar(this);
+    menuBar_ = bar;
     bar->setObjectName(QStringLiteral("menuBar"));
     static_cast<QVBoxLayout*>(layout())->setMenuBar(bar);
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
@@ -191,8 +260,7 @@ void Form1::NewWord() {
     Command3d1->setEnabled(false);
     Command3d2->setEnabled(false);
     m_.random.reseed();
-    const int width = client_->width();
-    const int limit = CellLimit(width);
+    const int limit = CellLimit(qRound(client_->width() / zoom_));
     const int drawn = DrawWordLength(limit, m_.random.uniform());
     bool read = voice_.ReadRandomWord(drawn);
     // No word of that length: another length will do, so the child can go on. A missing
@@ -205,25 +273,18 @@ void Form1::NewWord() {
     data_.currentWord = WordForCells(data_.currentWord);
     const QString word = data_.currentWord;
     const int n = std::min<int>(int(word.size()), kWordCells);
-    const int x0 = RowLeft(width, n);
-    const double dpi = LogicalDpi(*this, true);
     for (int j = 0; j < kWordCells && !closing_; ++j) {
         const auto cell = std::size_t(j);
         if (j < n) {
             const QChar c = word[j];
-            const int x = x0 + kCellPitch * j;
+            const int x = CellLeft(j, n);
             Picture1[cell]->show();
-            const int number = c.unicode() - 'A' + 1;
-            Picture1[cell]->setPicture(number >= 1 && number <= kLetters
-                                           ? LoadShownPicture(m_.folder,
-                                                              data_.letters.picture(number), dpi,
-                                                              QSize(kCellWidth, kPictureHeight))
-                                           : std::nullopt);
-            Picture1[cell]->move(x, kPictureTop);
+            Picture1[cell]->setPicture(CellPicture(c));
+            Picture1[cell]->move(x, Z(kPictureTop));
             Label4[cell]->show();
-            Label4[cell]->move(x, kLetterTop);
+            Label4[cell]->move(x, Z(kLetterTop));
             Text1[cell]->show();
-            Text1[cell]->move(x, kBoxTop);
+            Text1[cell]->move(x, Z(kBoxTop));
             Label4[cell]->setText(QString(c));
             Text1[cell]->clear();
         } else {
@@ -308,6 +369,8 @@ void Form1::End() {
 
 void Form1::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    // The frame is known once the window is shown.
+    Rezoom();
     if (started_)
         return;
     started_ = true;
@@ -326,28 +389,28 @@ void Form1::resizeEvent(QResizeEvent* e) {
 }
 
 void Form1::LayOut() {
-    // The rules count the frame too, as the window's outer size.
+    // The rules count the frame too, as the window's outer size; they hold in design pixels.
     const QSize frame = frameGeometry().size() - size();
-    const QSize smallest(kMinWidth - frame.width(), kMinHeight - frame.height());
+    const QSize smallest(Z(kMinWidth) - frame.width(), Z(kMinHeight) - frame.height());
     setMinimumSize(smallest.expandedTo(QSize(0, 0)));
     if (width() < smallest.width() || height() < smallest.height())
         resize(size().expandedTo(smallest));
-    const int w = client_->width();
+    const int w = qRound(client_->width() / zoom_);
     const int left = (w - kButtonWidth) / 2;
-    Command3d2->move(left - 220, kButtonTop);
-    Command3d1->move(left - 75, kButtonTop);
-    Command3d4->move(left + 75, kButtonTop);
-    Command3d3->move(left + 220, kButtonTop);
-    Picture2->move((w - kPicture2Width) / 2, kPicture2Top);
-    const int x0 = RowLeft(w, int(std::min<qsizetype>(data_.currentWord.size(), kWordCells)));
+    Command3d2->move(Z(left - 220), Z(kButtonTop));
+    Command3d1->move(Z(left - 75), Z(kButtonTop));
+    Command3d4->move(Z(left + 75), Z(kButtonTop));
+    Command3d3->move(Z(left + 220), Z(kButtonTop));
+    Picture2->move(Z((w - kPicture2Width) / 2), Z(kPicture2Top));
+    const int n = int(std::min<qsizetype>(data_.currentWord.size(), kWordCells));
     for (int j = 0; j < kWordCells; ++j) {
         const auto cell = std::size_t(j);
         if (Picture1[cell]->isHidden())
             break;
-        const int x = x0 + kCellPitch * j;
-        Picture1[cell]->move(x, kPictureTop);
-        Label4[cell]->move(x, kLetterTop);
-        Text1[cell]->move(x, kBoxTop);
+        const int x = CellLeft(j, n);
+        Picture1[cell]->move(x, Z(kPictureTop));
+        Label4[cell]->move(x, Z(kLetterTop));
+        Text1[cell]->move(x, Z(kBoxTop));
         Label4[cell]->show();
         Text1[cell]->show();
     }

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLineEdit;
+class QMenuBar;
 class QToolButton;
 
 namespace quirlano {
@@ -40,6 +41,8 @@ public:
     bool endRequested() const { return ending_; }
     // The cells of the word now shown.
     int cellsInUse() const;
+    // How much larger than its design the window is drawn, to fill the screen it is on.
+    double zoom() const { return zoom_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -51,6 +54,14 @@ private:
     void BuildControls();
     void BuildMenus();
     void LayOut();
+    void Rezoom();
+    void ApplyZoom(double zoom);
+    // Design pixels on screen.
+    int Z(double designPixels) const;
+    // The left edge of cell `j` of a row of `cells`, centred in the window.
+    int CellLeft(int j, int cells) const;
+    std::optional<QImage> CellPicture(QChar letter) const;
+    PictureScale Scale() const;
     void Help();
     void OpenManager();
     void End();
@@ -62,10 +73,14 @@ private:
     Speak speak_;
     OpenDictionary openDictionary_;
     QWidget* client_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
     bool started_ = false;
     bool building_ = false;
     bool closing_ = false;
     bool ending_ = false;
+    double zoom_ = 0; // none yet: the first Rezoom lays everything out
+    QFont menuFont_;
+    int menuHeight_ = 0; // the menu bar's height at zoom 1
 
     std::array<PictureBox*, 8> Picture1{};
     std::array<LetterLabel*, 8> Label4{};

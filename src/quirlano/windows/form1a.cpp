@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/system_voice.h"
 #include "platform_qt/qt_platform.h"
+#include "platform_qt/zoom.h"
 #include "quirlano/dictionary/dictionary.h"
 #include "speech/durations.h"
 
@@ -66,8 +67,10 @@ constexpr Twips kCommand3d2{7830, 5160, 1680, 975};
 constexpr Twips kLabel6{1440, 6210, 1950, 855};
 // Label6 stands this far right of the button it replaces.
 constexpr int kLabel6Offset = 900;
-// The smallest window, in screen pixels.
+// The smallest window, in design pixels.
 constexpr int kMinWidth = 630, kMinHeight = 480;
+// What the window must show: the controls' area, in twips, under the menu bar.
+constexpr int kDesignWidth = 9510, kDesignHeight = 7065;
 
 const QString kDesignCaption = QStringLiteral("Clicca su  [Lettera]");
 // Where the Italian system voice comes from on this system.
@@ -92,6 +95,10 @@ Form1a::Form1a(platform::Machine machine, std::function<QDialog*()> makeInfo)
     pxY_ = LogicalDpi(*this, false) / 1440.0;
     BuildControls();
     BuildMenus();
+    menuFont_ = menuBar()->font();
+    menuHeight_ = menuBar()->sizeHint().height();
+    ApplyZoom(1);
+    platform::FollowScreen(*this, [this] { Rezoom(); });
 }
 
 Form1a::~Form1a() {
@@ -112,12 +119,13 @@ void Form1a::BuildControls() {
     auto place = [&](QWidget* w, const char* name, const Twips& t) {
         w->setObjectName(QString::fromLatin1(name));
         w->setGeometry(Px(t.left), Py(t.top), Px(t.width), Py(t.height));
+        placed_.push_back({w, QRect(t.left, t.top, t.width, t.height), w->font()});
     };
     auto label = [&](const char* name, const Twips& t, const QFont& font, QColor back,
                      Qt::Alignment align = Qt::AlignCenter, bool letter = false) {
         QLabel* l = letter ? new LetterLabel(central) : new QLabel(central);
-        place(l, name, t);
         l->setFont(font);
+        place(l, name, t);
         l->setAlignment(align);
         l->setAutoFillBackground(true);
         QPalette pal = l->palette();
@@ -144,14 +152,8 @@ void Form1a::BuildControls() {
     place(Picture1, "Picture1", kPicture1);
 
     Text1 = new QLineEdit(central);
+    Text1->setFont(Face(QStringLiteral("Tahoma"), 36, true));
     place(Text1, "Text1", kText1);
-    // The widest capital must fit the narrow box whole.
-    QFont answer = Face(QStringLiteral("Tahoma"), 36, true);
-    const double room = Text1->width() - 10;
-    const double wide = QFontMetricsF(answer).horizontalAdvance(QLatin1Char('W'));
-    if (wide > room)
-        answer.setPointSizeF(std::max(12.0, std::floor(36 * room / wide)));
-    Text1->setFont(answer);
     Text1->setStyleSheet(
         QStringLiteral("QLineEdit { border: 1px solid #7f7f7f; padding: 0; background: "
                        "palette(base); }"));
@@ -164,11 +166,10 @@ void Form1a::BuildControls() {
     auto button = [&](const char* name, const Twips& t, const QString& caption, const QString& tip,
                       const char* icon, std::function<void()> action) {
         auto* b = new QPushButton(caption, central);
-        place(b, name, t);
         b->setFont(small);
+        place(b, name, t);
         b->setToolTip(tip);
         b->setProperty("icon_file", QStringLiteral(":/quirlano/%1.svg").arg(QLatin1String(icon)));
-        b->setIconSize(QSize(Py(t.height) * 3 / 5, Py(t.height) * 3 / 5));
         connect(b, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
         return b;
     };
@@ -253,9 +254,10 @@ void Form1a::BuildMenus() {
 
 bool Form1a::Load() {
     // The whole screen, then maximised.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    if (const QScreen* screen = platform::ScreenOf(*this))
         setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
+    Rezoom();
     turn_.resetPool();
     voice_.ReadSettings();
     SyncCheckMarks();
@@ -284,17 +286,26 @@ void Form1a::Decorate() {
         b->setIcon(QIcon(b->property("icon_file").toString()));
     if (!Picture1->pending())
         return; // a letter is already shown
-    std::optional<QImage> title;
+    Picture1->setPicture(TitlePicture());
+}
+
+std::optional<QImage> Form1a::TitlePicture() const {
     QFile file(QStringLiteral(":/quirlano/quirlano.wmf"));
-    if (file.open(QIODevice::ReadOnly)) {
-        if (const auto metafile = picture::Metafile::parse(file.readAll()))
-            title = metafile->render(metafile->pixelSize(LogicalDpi(*this, true)));
-    }
-    Picture1->setPicture(std::move(title));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto metafile = picture::Metafile::parse(file.readAll());
+    if (!metafile)
+        return std::nullopt;
+    const double ratio = devicePixelRatioF();
+    auto title = metafile->render(metafile->pixelSize(LogicalDpi(*this, true) * zoom_ * ratio));
+    title.setDevicePixelRatio(ratio);
+    return title;
 }
 
 void Form1a::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
+    // The frame is known once the window is shown.
+    Rezoom();
     if (decorated_)
         return;
     decorated_ = true;
@@ -315,7 +326,7 @@ void Form1a::ShowDesignState() {
 }
 
 std::optional<QImage> Form1a::LoadPicture(const QString& name) const {
-    return LoadShownPicture(m_.folder, name, LogicalDpi(*this, true));
+    return LoadShownPicture(m_.folder, name, {LogicalDpi(*this, true), zoom_, devicePixelRatioF()});
 }
 
 void Form1a::DrawLetter() {
@@ -328,6 +339,7 @@ void Form1a::DrawLetter() {
     Label4->setText(d.capital);
     Label2->setText(d.small);
     Label3->setText(d.small);
+    shownPicture_ = d.picture;
     Picture1->setPicture(LoadPicture(d.picture));
     Label5->setText(d.figura);
     Command3d1->hide();
@@ -490,7 +502,8 @@ void Form1a::LayOut() {
     layingOut_ = true;
     // The rules count the frame too, as the window's outer size.
     const QSize frame = frameGeometry().size() - size();
-    const QSize smallest(kMinWidth - frame.width(), kMinHeight - frame.height());
+    const QSize smallest(qRound(kMinWidth * zoom_) - frame.width(),
+                         qRound(kMinHeight * zoom_) - frame.height());
     setMinimumSize(smallest);
     if (width() < smallest.width() || height() < smallest.height())
         resize(size().expandedTo(smallest));
@@ -510,6 +523,48 @@ void Form1a::LayOut() {
     if (Label6->isVisible())
         Label6->move(Command3d1->x() + Px(kLabel6Offset), Command3d1->y());
     layingOut_ = false;
+}
+
+void Form1a::Rezoom() {
+    const QScreen* screen = platform::ScreenOf(*this);
+    if (!screen)
+        return;
+    const QSizeF design(kDesignWidth * LogicalDpi(*this, true) / 1440.0,
+                        kDesignHeight * LogicalDpi(*this, false) / 1440.0 + menuHeight_);
+    // The frame is the desktop's, at its own size whatever the zoom.
+    const QSize frame = frameGeometry().size() - size();
+    const double zoom =
+        platform::FillZoom(design, QSizeF(screen->availableGeometry().size() - frame));
+    if (zoom != zoom_ || pxX_ != LogicalDpi(*this, true) * zoom / 1440.0)
+        ApplyZoom(zoom);
+}
+
+void Form1a::ApplyZoom(double zoom) {
+    zoom_ = zoom;
+    pxX_ = LogicalDpi(*this, true) * zoom / 1440.0;
+    pxY_ = LogicalDpi(*this, false) * zoom / 1440.0;
+    for (const Placed& p : placed_) {
+        p.widget->setGeometry(Px(p.twips.x()), Py(p.twips.y()), Px(p.twips.width()),
+                              Py(p.twips.height()));
+        p.widget->setFont(platform::Zoomed(p.font, zoom));
+    }
+    for (QPushButton* b : {Command3d1, Command3d2, Command3d3, Command3d4})
+        b->setIconSize(QSize(b->height() * 3 / 5, b->height() * 3 / 5));
+    // The widest capital must fit the narrow box whole.
+    QFont answer = Text1->font();
+    const double room = Text1->width() - 10 * zoom;
+    const double wide = QFontMetricsF(answer).horizontalAdvance(QLatin1Char('W'));
+    if (wide > room)
+        answer.setPointSizeF(std::max(12.0 * zoom, std::floor(answer.pointSizeF() * room / wide)));
+    Text1->setFont(answer);
+    const QFont menu = platform::Zoomed(menuFont_, zoom);
+    menuBar()->setFont(menu);
+    for (QMenu* m : menuBar()->findChildren<QMenu*>())
+        m->setFont(menu);
+    Picture1->setZoom(zoom);
+    if (Picture1->picture())
+        Picture1->setPicture(shownPicture_.isEmpty() ? TitlePicture() : LoadPicture(shownPicture_));
+    LayOut();
 }
 
 void Form1a::closeEvent(QCloseEvent* e) {

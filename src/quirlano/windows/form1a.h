@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QDialog;
@@ -62,9 +63,11 @@ public:
     const LetterTurn& turn() const { return turn_; }
     // The game can no longer speak (the letter table could not be written): it is ending.
     bool failed() const { return failed_; }
-    // Screen pixels per twip, across and down.
+    // Screen pixels per twip, across and down, the zoom included.
     double pixelsPerTwipX() const { return pxX_; }
     double pixelsPerTwipY() const { return pxY_; }
+    // How much larger than its design the window is drawn, to fill the screen it is on.
+    double zoom() const { return zoom_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -76,6 +79,9 @@ private:
     void BuildControls();
     void BuildMenus();
     void LayOut();
+    // The zoom at which the design fills the screen; everything placed and drawn again at it.
+    void Rezoom();
+    void ApplyZoom(double zoom);
     void ShowDesignState();
     void PlayWords();
     // The title picture and the icons, drawn once the window shows.
@@ -92,6 +98,7 @@ private:
     void Farewell();
     void EndNow();
     std::optional<QImage> LoadPicture(const QString& name) const;
+    std::optional<QImage> TitlePicture() const;
     int Px(double twips) const;
     int Py(double twips) const;
 
@@ -104,8 +111,20 @@ private:
     GameVoice voice_;
     LetterTurn turn_;
     QPointer<QDialog> info_;
+    // A control at its design place, with its design face.
+    struct Placed {
+        QWidget* widget;
+        QRect twips;
+        QFont font;
+    };
+    std::vector<Placed> placed_;
+    QFont menuFont_;
+    int menuHeight_ = 0; // the menu bar's height at zoom 1
+    double zoom_ = 1;
     double pxX_ = 1.0 / 15;
     double pxY_ = 1.0 / 15;
+    // The picture file of the letter shown; empty for the title picture.
+    QString shownPicture_;
     int draws_ = 0;
     bool closing_ = false;
     bool failed_ = false;

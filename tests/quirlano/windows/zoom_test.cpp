@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The game's windows on today's screens: each of tests/fakes/screens.json in turn.
+#include "quirlano/windows/form1.h"
+#include "quirlano/windows/form1a.h"
+
+#include "fakes/offscreen.h"
+#include "fakes/recording_sound_out.h"
+#include "fakes/recording_voice.h"
+#include "fakes/scripted_dialogs.h"
+#include "fakes/scripted_random.h"
+#include "fakes/virtual_clock.h"
+#include "picture/picture.h"
+#include "quirlano/letters/letter_table.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace quirlano;
+
+namespace {
+
+// The zooms each window takes on each screen: the main window's design is 634 × 471 pixels under
+// a menu bar, the word window's 720 × 641.
+struct Screen {
+    const char* name;
+    double game, words;
+};
+const Screen kScreens[] = {
+    {"800x600", 1.2, 1.0},   {"1280x800", 1.6, 1.2},    {"1920x1080", 2.2, 1.6},
+    {"2560x1440", 2.9, 2.2}, {"3840x2160", 4.35, 3.25}, {"1920x1080@2", 2.2, 1.6},
+};
+
+class ZoomTest : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    fs::path folder{tmp.path().toStdString()};
+    fakes::VirtualClock clock;
+    fakes::RecordingSoundOut sound{clock};
+    fakes::ScriptedDialogs dialogs;
+    fakes::RecordingDesktop desktop;
+    fakes::RecordingVoice voice;
+    fakes::ScriptedRandom random;
+    std::unique_ptr<Form1a> game;
+
+    void SetUp() override {
+        fs::copy(fs::path(PROGRAM_DIR) / "wav", folder / "wav");
+        fs::copy_file(fs::path(PROGRAM_DIR) / "ALESSICO.DAT", folder / "ALESSICO.DAT");
+        // The shipped pictures, the word window's photo included.
+        for (const auto& entry : fs::directory_iterator(PROGRAM_DIR))
+            if (entry.path().extension() == ".wmf" || entry.path().extension() == ".jpg")
+                fs::copy_file(entry.path(), folder / entry.path().filename());
+        std::ofstream(folder / "datiquirlano.txt", std::ios::binary) << DefaultLetterTableBytes();
+    }
+    void TearDown() override {
+        game.reset();
+        QApplication::processEvents();
+    }
+    platform::Machine Machine() { return {folder, sound, clock, dialogs, desktop, voice, random}; }
+    // The main window, maximised on `screen`.
+    void Start(QScreen* screen) {
+        game = std::make_unique<Form1a>(Machine(), [] { return nullptr; });
+        game->setScreen(screen);
+        ASSERT_TRUE(game->Load());
+        game->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(game.get()));
+        QApplication::processEvents();
+    }
+    template <class T> T* Find(QWidget* w, const char* name) {
+        T* found = w->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+};
+
+// The main window's rules, in design twips, at the zoom it took; everything of the design shown.
+void ExpectGameLaidOut(Form1a& w) {
+    const double px = w.pixelsPerTwipX(), py = w.pixelsPerTwipY();
+    const double zoom = w.zoom();
+    auto* central = w.centralWidget();
+    auto* picture = w.findChild<PictureBox*>("Picture1");
+    auto* label5 = w.findChild<QLabel*>("Label5");
+    auto* text = w.findChild<QLineEdit*>("Text1");
+    std::vector<QPushButton*> buttons;
+    for (const char* name : {"Command3d1", "Command3d2", "Command3d3", "Command3d4"})
+        buttons.push_back(w.findChild<QPushButton*>(name));
+    ASSERT_TRUE(picture && label5 && text && buttons[3]);
+    EXPECT_NEAR(px, 96 * zoom / 1440, 1e-9);
+    EXPECT_NEAR(py, 96 * zoom / 1440, 1e-9);
+    EXPECT_EQ(w.minimumSize(), QSize(qRound(630 * zoom), qRound(480 * zoom)));
+    // Picture1 reaches to 90 twips from the right edge.
+    EXPECT_NEAR(picture->geometry().right() + 1, w.width() - 90 * px, 1.5);
+    // The buttons and the answer box share one top edge, 2 buttons and 200 twips from the bottom,
+    // with Label5 just above it.
+    const double top = w.height() - (2 * 975 + 200) * py;
+    for (QPushButton* b : buttons)
+        EXPECT_NEAR(b->y(), top, 1.5) << b->objectName().toStdString();
+    EXPECT_EQ(text->y(), buttons[0]->y());
+    EXPECT_NEAR(label5->geometry().bottom() + 1, buttons[0]->y() - 10 * py, 1.5);
+    // Every control inside the window, the right-most button included.
+    for (QWidget* c : central->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c->isVisible()) {
+            EXPECT_TRUE(central->rect().contains(c->geometry())) << c->objectName().toStdString();
+        }
+    // Sizes and faces take the zoom.
+    EXPECT_NEAR(buttons[0]->width(), 2865 * px, 1);
+    EXPECT_NEAR(w.findChild<QLabel*>("Label1")->font().pointSizeF(), 60 * zoom, 0.01);
+    EXPECT_NEAR(buttons[0]->font().pointSizeF(), 8.25 * zoom, 0.01);
+    EXPECT_NEAR(w.menuBar()->font().pointSizeF(), QApplication::font().pointSizeF() * zoom, 0.01);
+    EXPECT_NEAR(buttons[0]->iconSize().height(), 975 * py * 3 / 5, 1);
+}
+
+} // namespace
+
+TEST_F(ZoomTest, TheMainWindowFillsEachScreenWithItsDesign) {
+    for (const Screen& s : kScreens) {
+        SCOPED_TRACE(s.name);
+        QScreen* screen = fakes::ScreenNamed(s.name);
+        ASSERT_TRUE(screen) << "runs on the screens of tests/fakes/screens.json";
+        Start(screen);
+        EXPECT_EQ(game->screen(), screen);
+        EXPECT_NEAR(game->zoom(), s.game, s.game * 0.02);
+        // The largest that fits: the design's height fills the screen's.
+        const double designHeight = 7065 * game->pixelsPerTwipY() + game->menuBar()->height();
+        EXPECT_LE(designHeight, screen->availableGeometry().height() + 1);
+        if (game->zoom() > 1) {
+            EXPECT_GT(designHeight, screen->availableGeometry().height() * 0.97);
+        }
+        ExpectGameLaidOut(*game);
+
+        // A letter's picture at its own size times the zoom, made for the screen's pixels.
+        random.values = {(('S' - 'A') + 0.5) / 26.0};
+        Find<QPushButton>(game.get(), "Command3d1")->click();
+        const auto& shown = Find<PictureBox>(game.get(), "Picture1")->picture();
+        ASSERT_TRUE(shown);
+        const auto own = picture::LoadPicture(folder / "s.wmf", 96);
+        ASSERT_TRUE(own);
+        EXPECT_DOUBLE_EQ(shown->devicePixelRatio(), screen->devicePixelRatio());
+        EXPECT_NEAR(shown->deviceIndependentSize().width(), own->width() * game->zoom(), 1.5);
+        EXPECT_NEAR(shown->deviceIndependentSize().height(), own->height() * game->zoom(), 1.5);
+        EXPECT_NEAR(shown->width(), own->width() * game->zoom() * screen->devicePixelRatio(), 2);
+        game.reset();
+    }
+}
+
+TEST_F(ZoomTest, TheMainWindowFollowsItsScreen) {
+    QScreen* small = fakes::ScreenNamed("800x600");
+    QScreen* large = fakes::ScreenNamed("3840x2160");
+    ASSERT_TRUE(small && large);
+    Start(small);
+    random.values = {(('M' - 'A') + 0.5) / 26.0};
+    Find<QPushButton>(game.get(), "Command3d1")->click();
+    const double before = game->zoom();
+    const QSize pictureBefore = Find<PictureBox>(game.get(), "Picture1")->picture()->size();
+    game->setWindowState(Qt::WindowNoState);
+    game->setGeometry(large->availableGeometry());
+    QApplication::processEvents();
+    EXPECT_EQ(game->screen(), large);
+    EXPECT_NEAR(game->zoom(), 4.35, 0.1);
+    EXPECT_GT(game->zoom(), before);
+    ExpectGameLaidOut(*game);
+    // The letter still shown, drawn again at the new size.
+    EXPECT_EQ(Find<QLabel>(game.get(), "Label1")->text(), "M");
+    EXPECT_GT(Find<PictureBox>(game.get(), "Picture1")->picture()->width(),
+              pictureBefore.width() * 3);
+}
+
+TEST_F(ZoomTest, TheWordWindowCentresItsEnlargedCellsOnEachScreen) {
+    for (const Screen& s : kScreens) {
+        SCOPED_TRACE(s.name);
+        QScreen* screen = fakes::ScreenNamed(s.name);
+        ASSERT_TRUE(screen);
+        Start(screen);
+        random.values = {0.9, 0.0}; // a word of 8 letters
+        auto owned = std::make_unique<Form1>(game->data(), game->gameVoice(), Machine(),
+                                             Form1::Speak{}, Form1::OpenDictionary{}, game.get());
+        Form1& words = *owned;
+        words.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&words));
+        QApplication::processEvents();
+        const double zoom = words.zoom();
+        EXPECT_NEAR(zoom, s.words, s.words * 0.03);
+        auto* client = Find<QWidget>(&words, "client");
+        ASSERT_EQ(words.cellsInUse(), 8);
+        const auto first = Find<QLabel>(&words, "Label4_0")->geometry();
+        const auto last = Find<QLabel>(&words, "Label4_7")->geometry();
+        // Centred as a row of 8 pitches, the last cell 8 pixels narrower than its pitch.
+        EXPECT_NEAR((first.left() + last.right() + 1) / 2.0, client->width() / 2.0 - 4 * zoom, 1.5);
+        EXPECT_NEAR(last.left() - first.left(), 7 * 90 * zoom, 1);
+        EXPECT_NEAR(first.width(), 82 * zoom, 1);
+        EXPECT_NEAR(first.y(), 84 * zoom, 1);
+        EXPECT_NEAR(Find<QLineEdit>(&words, "Text1_0")->y(), 210 * zoom, 1);
+        EXPECT_NEAR(Find<QLabel>(&words, "Label4_0")->font().pointSizeF(), 69 * zoom, 0.01);
+        // Each cell's picture fits its enlarged cell, made for the screen's pixels.
+        for (int i = 0; i < 8; ++i) {
+            const auto& p =
+                Find<PictureBox>(&words, qPrintable(QStringLiteral("Picture1_%1").arg(i)))
+                    ->picture();
+            ASSERT_TRUE(p) << i;
+            EXPECT_LE(p->deviceIndependentSize().width(), 82 * zoom + 1) << i;
+            EXPECT_LE(p->deviceIndependentSize().height(), 61 * zoom + 1) << i;
+            EXPECT_DOUBLE_EQ(p->devicePixelRatio(), screen->devicePixelRatio());
+        }
+        // The buttons stay centred, the last one inside the window.
+        const auto* exit = Find<QToolButton>(&words, "Command3d3");
+        const auto* next = Find<QToolButton>(&words, "Command3d2");
+        EXPECT_NEAR((next->geometry().left() + exit->geometry().right() + 1) / 2.0,
+                    client->width() / 2.0, 1.5 * zoom);
+        EXPECT_TRUE(client->rect().contains(exit->geometry()));
+        EXPECT_EQ(words.minimumSize(), QSize(qRound(630 * zoom), qRound(470 * zoom)));
+        owned.reset();
+        game.reset();
+    }
+}
