@@ -7,6 +7,7 @@
 #include "platform/random.h"
 #include "platform/sound_out.h"
 #include "platform/system_voice.h"
+#include "quiet_machine.h"
 #include "quirlano/letters/letter_table.h"
 #include "quirlano/quirlano1.h"
 #include "quirlano/windows/form1.h"
@@ -24,29 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class NoSound final : public platform::SoundOut {
-public:
-    void start(const fs::path&) override {}
-    void stop() override {}
-};
-
-// The system voice takes the text and returns, as espeak-ng's does.
-class CountingVoice final : public platform::SystemVoice {
-public:
-    bool speak(const QString&) override {
-        ++spoken;
-        return true;
-    }
-    void setSpeed(int) override {}
-    int spoken = 0;
-};
-
-class NoDesktop final : public platform::Desktop {
-public:
-    bool openUrl(const QUrl&) override { return true; }
-    bool startProgram(const QString&) override { return true; }
-};
 
 void BM_NewWord(benchmark::State& state) {
     QTemporaryDir tmp;
