@@ -27,32 +27,16 @@ namespace {
 namespace fs = std::filesystem;
 
 void BM_NewWord(benchmark::State& state) {
-    QTemporaryDir tmp;
-    const fs::path folder = tmp.path().toStdString();
-    const fs::path program = PROGRAM_DIR;
-    fs::copy(program / "wav", folder / "wav");
-    for (const auto& entry : fs::directory_iterator(program)) {
-        const std::string ext = entry.path().extension().string();
-        if (ext == ".wmf" || ext == ".DAT" || ext == ".jpg")
-            fs::copy_file(entry.path(), folder / entry.path().filename());
-    }
-    std::ofstream(folder / "datiquirlano.txt", std::ios::binary)
-        << quirlano::DefaultLetterTableBytes();
-
-    NoSound sound;
-    platform::SteadyClock clock;
-    SilentDialogs dialogs;
-    NoDesktop desktop;
-    CountingVoice voice;
-    platform::SystemRandom random;
+    QuietGame quiet(PROGRAM_DIR);
+    const fs::path& folder = quiet.folder;
     quirlano::QUIRLANO1 data;
-    speech::Parlatore parlatore(folder, speech::MeasureUnitDurations(folder).durations, sound,
-                                clock);
-    quirlano::GameVoice game(data, {folder, dialogs, voice, random}, parlatore);
+    speech::Parlatore parlatore(folder, speech::MeasureUnitDurations(folder).durations, quiet.sound,
+                                quiet.clock);
+    quirlano::GameVoice game(data, {folder, quiet.dialogs, quiet.voice, quiet.random}, parlatore);
     game.LoadLetterTable();
     quirlano::LoadSectionTable(folder, data.sections);
     quirlano::Form1 window(
-        data, game, {folder, sound, clock, dialogs, desktop, voice, random},
+        data, game, quiet.machine(),
         [&](QString text) {
             game.GameSpeak(text);
             return true;
@@ -64,7 +48,7 @@ void BM_NewWord(benchmark::State& state) {
     QApplication::processEvents();
     for (auto _ : state)
         window.NewWord();
-    if (voice.spoken < int(state.iterations()))
+    if (quiet.voice.spoken < int(state.iterations()))
         state.SkipWithError("not every word was spoken");
 }
 BENCHMARK(BM_NewWord)->Unit(benchmark::kMillisecond);

@@ -39,24 +39,8 @@ void BM_ShippedPictureAt4K(benchmark::State& state, QString name) {
 }
 
 void BM_ResizeMainWindow(benchmark::State& state) {
-    QTemporaryDir tmp;
-    const fs::path folder = tmp.path().toStdString();
-    fs::copy(kProgram / "wav", folder / "wav");
-    for (const auto& entry : fs::directory_iterator(kProgram)) {
-        const std::string ext = entry.path().extension().string();
-        if (ext == ".wmf" || ext == ".DAT")
-            fs::copy_file(entry.path(), folder / entry.path().filename());
-    }
-    std::ofstream(folder / "datiquirlano.txt", std::ios::binary)
-        << quirlano::DefaultLetterTableBytes();
-    NoSound sound;
-    platform::SteadyClock clock;
-    SilentDialogs dialogs;
-    NoDesktop desktop;
-    CountingVoice voice;
-    platform::SystemRandom random;
-    quirlano::Form1a window({folder, sound, clock, dialogs, desktop, voice, random},
-                            [] { return nullptr; });
+    QuietGame game(kProgram);
+    quirlano::Form1a window(game.machine(), [] { return nullptr; });
     if (!window.Load()) {
         state.SkipWithError("the game does not start");
         return;
