@@ -38,7 +38,8 @@ TEST(LetterLabel, EveryLetterFitsItsCellWholeAndCentred) {
     };
     const QColor background(0, 255, 255);
     for (const Cell& c : cells) {
-        for (const double zoom : {1.0, 2.2, 3.0}) {
+        // The zooms of 1280 x 800, 1920 x 1080 and 3840 x 2160 screens too.
+        for (const double zoom : {1.0, 1.62, 2.2, 3.0, 4.39}) {
             LetterLabel label;
             label.setFont(Face(QString::fromLatin1(c.face), c.points * zoom, true));
             label.resize(QSize(qRound(c.size.width() * zoom), qRound(c.size.height() * zoom)));
