@@ -2,6 +2,7 @@
 #include "info_dialog.h"
 
 #include "platform_qt/qt_platform.h"
+#include "platform_qt/zoom.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -13,6 +14,24 @@
 
 namespace app {
 
+namespace {
+
+constexpr int kLogoSide = 96;
+constexpr int kWidth = 460;
+
+// Margins and spacing of `layout` and the layouts in it, `zoom` times the style's.
+void ZoomLayout(QLayout& layout, double zoom) {
+    const QMargins m = layout.contentsMargins();
+    layout.setContentsMargins(qRound(m.left() * zoom), qRound(m.top() * zoom),
+                              qRound(m.right() * zoom), qRound(m.bottom() * zoom));
+    layout.setSpacing(qRound(layout.spacing() * zoom));
+    for (int i = 0; i < layout.count(); ++i)
+        if (QLayout* inner = layout.itemAt(i)->layout())
+            ZoomLayout(*inner, zoom);
+}
+
+} // namespace
+
 QDialog* MakeInfoDialog(QWidget* parent, const InfoText& info) {
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("frmInfo"));
@@ -20,17 +39,15 @@ QDialog* MakeInfoDialog(QWidget* parent, const InfoText& info) {
     const QString family = platform::ProgramFontFamily(QStringLiteral("Tahoma"));
 
     auto* logo = new QLabel(dialog);
-    logo->setPixmap(info.logo.pixmap(QSize(96, 96), dialog->devicePixelRatioF()));
+    logo->setObjectName(QStringLiteral("logo"));
     logo->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     auto* name = new QLabel(info.heading, dialog);
-    name->setFont(QFont(family, 16, QFont::Bold));
+    name->setObjectName(QStringLiteral("heading"));
     auto* what = new QLabel(info.text, dialog);
     auto* credits = new QLabel(info.credits, dialog);
-    for (QLabel* l : {what, credits}) {
+    for (QLabel* l : {what, credits})
         l->setWordWrap(true);
-        l->setFont(QFont(family, 10));
-    }
     credits->setStyleSheet(QStringLiteral("color: #555;"));
 
     auto* ok = new QPushButton(QStringLiteral("&OK"), dialog);
@@ -52,9 +69,25 @@ QDialog* MakeInfoDialog(QWidget* parent, const InfoText& info) {
     auto* all = new QVBoxLayout(dialog);
     all->addLayout(top);
     all->addLayout(buttons);
-    dialog->setFixedWidth(460);
-    dialog->adjustSize();
-    dialog->setFixedSize(dialog->sizeHint());
+
+    // Laid out as designed, then again enlarged for the screen it opens on.
+    const QFont dialogFont = dialog->font();
+    auto layOut = [&](double zoom) {
+        logo->setPixmap(
+            info.logo.pixmap(QSize(kLogoSide, kLogoSide) * zoom, dialog->devicePixelRatioF()));
+        name->setFont(platform::Zoomed(QFont(family, 16, QFont::Bold), zoom));
+        for (QLabel* l : {what, credits})
+            l->setFont(platform::Zoomed(QFont(family, 10), zoom));
+        dialog->setFont(platform::Zoomed(dialogFont, zoom));
+        dialog->setFixedWidth(qRound(kWidth * zoom));
+        dialog->adjustSize();
+        dialog->setFixedSize(dialog->sizeHint());
+    };
+    layOut(1);
+    if (const double zoom = platform::FixedZoomOn(*dialog, dialog->size()); zoom > 1) {
+        ZoomLayout(*all, zoom);
+        layOut(zoom);
+    }
     platform::CenterOnScreen(*dialog);
     return dialog;
 }
