@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace app {
@@ -17,17 +18,17 @@ namespace app {
 namespace {
 
 constexpr int kLogoSide = 96;
-constexpr int kWidth = 460;
 
-// Margins and spacing of `layout` and the layouts in it, `zoom` times the style's.
+// Margins and spacing of `layout` and the layouts in it, `zoom` times the style's. The inner
+// ones first: they take their spacing from the outer one until they are given their own.
 void ZoomLayout(QLayout& layout, double zoom) {
+    for (int i = 0; i < layout.count(); ++i)
+        if (QLayout* inner = layout.itemAt(i)->layout())
+            ZoomLayout(*inner, zoom);
     const QMargins m = layout.contentsMargins();
     layout.setContentsMargins(qRound(m.left() * zoom), qRound(m.top() * zoom),
                               qRound(m.right() * zoom), qRound(m.bottom() * zoom));
     layout.setSpacing(qRound(layout.spacing() * zoom));
-    for (int i = 0; i < layout.count(); ++i)
-        if (QLayout* inner = layout.itemAt(i)->layout())
-            ZoomLayout(*inner, zoom);
 }
 
 } // namespace
@@ -70,23 +71,28 @@ QDialog* MakeInfoDialog(QWidget* parent, const InfoText& info) {
     all->addLayout(top);
     all->addLayout(buttons);
 
-    // Laid out as designed, then again enlarged for the screen it opens on.
     const QFont dialogFont = dialog->font();
-    auto layOut = [&](double zoom) {
+    auto setFonts = [&](double zoom) {
         logo->setPixmap(
             info.logo.pixmap(QSize(kLogoSide, kLogoSide) * zoom, dialog->devicePixelRatioF()));
         name->setFont(platform::Zoomed(QFont(family, 16, QFont::Bold), zoom));
         for (QLabel* l : {what, credits})
             l->setFont(platform::Zoomed(QFont(family, 10), zoom));
         dialog->setFont(platform::Zoomed(dialogFont, zoom));
-        dialog->setFixedWidth(qRound(kWidth * zoom));
-        dialog->adjustSize();
-        dialog->setFixedSize(dialog->sizeHint());
     };
-    layOut(1);
+    setFonts(1);
+    dialog->setFixedWidth(460);
+    dialog->adjustSize();
+    dialog->setFixedSize(dialog->sizeHint());
+    // Then enlarged for the screen it opens on, in the design's proportions, so that the lines
+    // wrap where they did; taller only where the enlarged text would not fit.
     if (const double zoom = platform::FixedZoomOn(*dialog, dialog->size()); zoom > 1) {
+        const QSize design = dialog->size();
         ZoomLayout(*all, zoom);
-        layOut(zoom);
+        setFonts(zoom);
+        const int width = qRound(design.width() * zoom);
+        dialog->setFixedSize(
+            width, std::max(qRound(design.height() * zoom), all->totalHeightForWidth(width)));
     }
     platform::CenterOnScreen(*dialog);
     return dialog;

@@ -46,14 +46,18 @@ void QtDialogs::messageWithIcon(const QString& text, MessageIcon icon) {
     QMessageBox box(shown, title_, shownText, QMessageBox::Ok, owner());
     const double zoom = ZoomSelfSizedWindow(box);
     if (zoom > 1 && shown != QMessageBox::NoIcon) {
-        // The style draws its icon at its own size: drawn here at the zoomed one, crisp.
-        const int side =
-            qRound(box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box) * zoom);
-        const auto pixmap = shown == QMessageBox::Information ? QStyle::SP_MessageBoxInformation
-                                                              : QStyle::SP_MessageBoxQuestion;
-        box.setIconPixmap(box.style()
-                              ->standardIcon(pixmap, nullptr, &box)
-                              .pixmap(QSize(side, side), box.devicePixelRatioF()));
+        // The style's icon as the box shows it at 1, enlarged: drawn at the new size where the
+        // style has it, else smoothly enlarged from the largest it has.
+        const double ratio = box.devicePixelRatioF();
+        const QSize side = (box.iconPixmap().deviceIndependentSize() * zoom).toSize();
+        const auto standard = shown == QMessageBox::Information ? QStyle::SP_MessageBoxInformation
+                                                                : QStyle::SP_MessageBoxQuestion;
+        QPixmap icon = box.style()->standardIcon(standard, nullptr, &box).pixmap(side, ratio);
+        if (icon.deviceIndependentSize().toSize() != side) {
+            icon = icon.scaled(side * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            icon.setDevicePixelRatio(ratio);
+        }
+        box.setIconPixmap(icon);
     }
     box.exec();
 }

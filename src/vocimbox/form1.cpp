@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace vocimbox {
 
@@ -105,9 +106,12 @@ Form1::Form1(platform::Machine machine, std::function<void(QWidget*)> showInfo)
     BuildMenus();
     design_ = sizeHint();
     FitScreen();
+    // Once the move that brought it there is over: a resize in the middle of it would be undone.
     platform::FollowScreen(*this, [this] {
-        if (FitScreen())
-            platform::CenterOnScreen(*this);
+        QTimer::singleShot(0, this, [this] {
+            if (FitScreen())
+                platform::CenterOnScreen(*this);
+        });
     });
 }
 

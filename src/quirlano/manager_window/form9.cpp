@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStringListModel>
+#include <QTimer>
 
 namespace quirlano {
 
@@ -175,7 +176,8 @@ Form9::Form9(std::filesystem::path folder, platform::Dialogs& dialogs, SectionTa
     setModal(true);
     BuildControls();
     FitScreen();
-    platform::FollowScreen(*this, [this] { FitScreen(); });
+    // Once the move that brought it there is over: a resize in the middle of it would be undone.
+    platform::FollowScreen(*this, [this] { QTimer::singleShot(0, this, [this] { FitScreen(); }); });
 }
 
 Form9::~Form9() = default;
