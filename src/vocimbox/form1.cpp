@@ -323,13 +323,6 @@ void Form1::CenterOnScreen() {
     setWindowState(Qt::WindowNoState);
 }
 
-void Form1::showEvent(QShowEvent* e) {
-    // Shown on another screen than the one it was made for.
-    if (FitScreen())
-        platform::CenterOnScreen(*this);
-    QMainWindow::showEvent(e);
-}
-
 bool Form1::event(QEvent* e) {
     const bool handled = QMainWindow::event(e);
     if (e->type() == QEvent::WindowActivate && voice_ && !closing_ &&

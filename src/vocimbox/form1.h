@@ -52,7 +52,6 @@ public:
     double zoom() const { return zoom_; }
 
 protected:
-    void showEvent(QShowEvent* e) override;
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

@@ -314,8 +314,6 @@ void Form9::Fill(int row, const QStringList& words, const QString& shown) {
 }
 
 void Form9::showEvent(QShowEvent* e) {
-    // Shown on another screen than the one it was made for.
-    FitScreen();
     QDialog::showEvent(e);
     // Read once the window is up, so that it is seen while the file is read.
     if (readPending_ || reading_)
