@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -65,6 +66,9 @@ protected:
         EXPECT_DOUBLE_EQ(w.findChild<QLabel*>("Label3")->font().pointSizeF(), 10 * zoom);
         EXPECT_DOUBLE_EQ(w.menuBar()->font().pointSizeF(),
                          QApplication::font(w.menuBar()).pointSizeF() * zoom);
+        // The menus are windows of their own, with fonts of their own.
+        const QMenu* file = w.findChild<QMenu*>("MenuFile");
+        EXPECT_DOUBLE_EQ(file->font().pointSizeF(), QApplication::font(file).pointSizeF() * zoom);
         auto* speak = w.findChild<QPushButton*>("Command3d1");
         fakes::ExpectZoomed(speak->geometry().size(), {160, 72}, zoom);
         fakes::ExpectZoomed(speak->iconSize(), {56, 56}, zoom);
