@@ -53,7 +53,10 @@ std::unique_ptr<QDialog> OpenOver(QWidget& owner, const QScreen& screen) {
 
 TEST(InfoDialogZoom, EnlargedForTheScreenItOpensOnAndCentredThere) {
     QWidget small;
-    const QSize design = OpenOver(small, *fakes::ScreenNamed("800x600"))->size();
+    const auto atOne = OpenOver(small, *fakes::ScreenNamed("800x600"));
+    const QSize design = atOne->size();
+    // Where the margins and the spacing put the heading, right of the logo.
+    const QPoint heading = atOne->findChild<QLabel*>("heading")->pos();
     for (const auto& c : fakes::kFixedZooms) {
         SCOPED_TRACE(c.screen);
         QScreen* screen = fakes::ScreenNamed(c.screen);
@@ -67,7 +70,9 @@ TEST(InfoDialogZoom, EnlargedForTheScreenItOpensOnAndCentredThere) {
         EXPECT_GE(dialog->height(), design.height() * c.zoom - 1);
         EXPECT_LE(dialog->height(), design.height() * c.zoom + 3);
         fakes::ExpectCentredOn(*dialog, *screen);
-        EXPECT_DOUBLE_EQ(dialog->findChild<QLabel*>("heading")->font().pointSizeF(), 16 * c.zoom);
+        const QLabel* name = dialog->findChild<QLabel*>("heading");
+        EXPECT_DOUBLE_EQ(name->font().pointSizeF(), 16 * c.zoom);
+        fakes::ExpectZoomed(QSizeF(name->x(), name->y()), QSizeF(heading.x(), heading.y()), c.zoom);
         EXPECT_DOUBLE_EQ(dialog->findChild<QPushButton*>("cmdOK")->font().pointSizeF(),
                          QApplication::font(dialog.get()).pointSizeF() * c.zoom);
         fakes::ExpectDrawnAt(dialog->findChild<QLabel*>("logo")->pixmap(), {96, 96}, c.zoom,
