@@ -10,3 +10,18 @@ inline void UseOffscreenPlatform() {
     if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace fakes {
+
+// A screen of the offscreen platform's configuration, by name; null when it has none such.
+inline QScreen* ScreenNamed(const QString& name) {
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->name() == name)
+            return s;
+    return nullptr;
+}
+
+} // namespace fakes

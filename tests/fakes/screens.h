@@ -4,6 +4,8 @@
 // The virtual screens of screens.json, side by side, and what a fixed-size window must look like
 // on them.
 
+#include "offscreen.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -14,13 +16,6 @@
 #include <cmath>
 
 namespace fakes {
-
-inline QScreen* ScreenNamed(const QString& name) {
-    for (QScreen* s : QGuiApplication::screens())
-        if (s->name() == name)
-            return s;
-    return nullptr;
-}
 
 // The zoom of a fixed-size window that fits every one of them three times over: the screen's
 // height over 720, never below 1, hundredths floored; the pixel ratio adds nothing.
