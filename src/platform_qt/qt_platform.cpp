@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt_platform.h"
 
+#include "zoom.h"
+
 #include "platform/files.h"
 
 #include <QApplication>
@@ -12,8 +14,10 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
+#include <QStyle>
 #include <QTranslator>
 
+#include <algorithm>
 #include <map>
 
 #include <unistd.h>
@@ -40,23 +44,42 @@ void QtDialogs::messageWithIcon(const QString& text, MessageIcon icon) {
     shownText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QMessageBox box(shown, title_, shownText, QMessageBox::Ok, owner());
+    const double zoom = ZoomSelfSizedWindow(box);
+    if (zoom > 1 && shown != QMessageBox::NoIcon) {
+        // The style's icon as the box shows it at 1, enlarged: drawn at the new size where the
+        // style has it, else smoothly enlarged from the largest it has.
+        const double ratio = box.devicePixelRatioF();
+        const QSize side = (box.iconPixmap().deviceIndependentSize() * zoom).toSize();
+        const auto standard = shown == QMessageBox::Information ? QStyle::SP_MessageBoxInformation
+                                                                : QStyle::SP_MessageBoxQuestion;
+        QPixmap icon = box.style()->standardIcon(standard, nullptr, &box).pixmap(side, ratio);
+        if (icon.deviceIndependentSize().toSize() != side) {
+            icon = icon.scaled(side * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            icon.setDevicePixelRatio(ratio);
+        }
+        box.setIconPixmap(icon);
+    }
     box.exec();
 }
 
 std::optional<QString> QtDialogs::input(const QString& prompt, const QString& title,
                                         const QString& initial) {
-    bool ok = false;
-    const QString answer =
-        QInputDialog::getText(owner(), title, prompt, QLineEdit::Normal, initial, &ok);
-    if (!ok)
+    QInputDialog dialog(owner());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(initial);
+    dialog.setTextEchoMode(QLineEdit::Normal);
+    ZoomSelfSizedWindow(dialog);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return answer;
+    return dialog.textValue();
 }
 
 bool QtDialogs::confirm(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, title_, text, QMessageBox::Ok | QMessageBox::Cancel,
                     owner());
     box.setDefaultButton(QMessageBox::Ok);
+    ZoomSelfSizedWindow(box);
     return box.exec() == QMessageBox::Ok;
 }
 
@@ -82,13 +105,20 @@ bool QtDesktop::startProgram(const QString& name) {
 }
 
 void CenterOnScreen(QWidget& window) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = ScreenOf(window);
     if (!screen)
         return;
     const QRect area = screen->geometry();
     const QRect frame = window.frameGeometry();
-    window.move(area.x() + (area.width() - frame.width()) / 2,
-                area.y() + (area.height() - frame.height()) / 2);
+    QPoint at(area.x() + (area.width() - frame.width()) / 2,
+              area.y() + (area.height() - frame.height()) / 2);
+    // Off the panels, where the window fits between them.
+    const QRect free = screen->availableGeometry();
+    if (frame.width() <= free.width())
+        at.setX(std::clamp(at.x(), free.left(), free.right() + 1 - frame.width()));
+    if (frame.height() <= free.height())
+        at.setY(std::clamp(at.y(), free.top(), free.bottom() + 1 - frame.height()));
+    window.move(at);
 }
 
 void InstallItalianTranslation(QApplication& app) {
@@ -127,7 +157,7 @@ QString ProgramFontFamily(const QString& wanted) {
 }
 
 double LogicalDpi(const QWidget& w, bool across) {
-    const QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = ScreenOf(w);
     const double dpi =
         screen ? (across ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY()) : 96;
     return dpi > 0 ? dpi : 96;

@@ -47,7 +47,8 @@ private:
     std::filesystem::path executables_;
 };
 
-// Puts a window, frame included, in the middle of the primary screen.
+// Puts a window, frame included, in the middle of the screen it is on, clear of the panels where
+// it fits between them.
 void CenterOnScreen(QWidget& window);
 
 // Standard buttons and dialogs in Italian ("OK", "Annulla").

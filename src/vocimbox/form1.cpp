@@ -9,6 +9,7 @@
 #include "platform/sound_out.h"
 #include "platform/text_file.h"
 #include "platform_qt/qt_platform.h"
+#include "platform_qt/zoom.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace vocimbox {
 
@@ -41,11 +43,33 @@ QString Offer() {
            app::ContactSentence();
 }
 
+// Design sizes, in pixels at zoom 1.
+constexpr QSize kClient(560, 300);
+constexpr QSize kFace(200, 200);
+constexpr QSize kButtonPicture(56, 56);
+constexpr QSize kLogo(96, 96);
+
+QRect Zoomed(const QRect& r, double zoom) {
+    return {qRound(r.x() * zoom), qRound(r.y() * zoom), qRound(r.width() * zoom),
+            qRound(r.height() * zoom)};
+}
+
+// An svg of the program's pictures drawn for `size` on a screen of `ratio` pixels a pixel.
+QPixmap Drawn(const QString& name, QSize size, double ratio) {
+    return QIcon(QStringLiteral(":/art/%1.svg").arg(name)).pixmap(size, ratio);
+}
+
+} // namespace
+
 // The speed bar, with a frame in the highlight colour while it has the keyboard focus: the
 // style draws no focus mark on scroll bars, so keyboard users could not see where they are.
-class SpeedBar final : public QScrollBar {
+class Form1::SpeedBar final : public QScrollBar {
 public:
     using QScrollBar::QScrollBar;
+    void setZoom(double zoom) {
+        zoom_ = zoom;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent* e) override {
@@ -54,9 +78,11 @@ protected:
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2 * zoom_));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
+        const double inset = zoom_;
+        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 3 * zoom_,
+                          3 * zoom_);
     }
     void focusInEvent(QFocusEvent* e) override {
         QScrollBar::focusInEvent(e);
@@ -66,74 +92,69 @@ protected:
         QScrollBar::focusOutEvent(e);
         update();
     }
-};
 
-} // namespace
+private:
+    double zoom_ = 1;
+};
 
 Form1::Form1(platform::Machine machine, std::function<void(QWidget*)> showInfo)
     : m_(std::move(machine)), showInfo_(std::move(showInfo)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kTitle);
     setWindowIcon(QIcon(QStringLiteral(":/art/face0.svg")));
-    for (int k = 0; k < 5; ++k) {
-        // The same picture while the button is disabled, so the mouth moves in colour.
-        const QPixmap button = QIcon(QStringLiteral(":/art/button%1.svg").arg(k))
-                                   .pixmap(QSize(56, 56), devicePixelRatioF());
-        buttonIcons_[std::size_t(k)].addPixmap(button, QIcon::Normal);
-        buttonIcons_[std::size_t(k)].addPixmap(button, QIcon::Disabled);
-        faces_[std::size_t(k)] = QIcon(QStringLiteral(":/art/face%1.svg").arg(k))
-                                     .pixmap(QSize(200, 200), devicePixelRatioF());
-    }
     BuildControls();
     BuildMenus();
-    ShowMouth(4);
+    design_ = sizeHint();
+    FitScreen();
+    // Once the move that brought it there is over: a resize in the middle of it would be undone.
+    platform::FollowScreen(*this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (FitScreen())
+                platform::CenterOnScreen(*this);
+        });
+    });
 }
 
 Form1::~Form1() = default;
 
 void Form1::BuildControls() {
-    auto* central = new QWidget(this);
-    central->setFixedSize(560, 300);
-    setCentralWidget(central);
-    const QFont labelFont(platform::ProgramFontFamily(QStringLiteral("Tahoma")), 10);
+    central_ = new QWidget(this);
+    central_->setFixedSize(kClient);
+    setCentralWidget(central_);
+    labelFont_ = QFont(platform::ProgramFontFamily(QStringLiteral("Tahoma")), 10);
 
+    auto place = [&](QWidget* w, const char* name, QRect where) {
+        w->setObjectName(QString::fromLatin1(name));
+        placed_.push_back({w, where});
+    };
     auto label = [&](const char* name, const QString& text, QRect where) {
-        auto* l = new QLabel(text, central);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setFont(labelFont);
-        l->setGeometry(where);
+        auto* l = new QLabel(text, central_);
+        place(l, name, where);
+        labelled_.push_back(l);
         return l;
     };
     Label3 =
         label("Label3", QStringLiteral("Scrivi qua sotto la frase da dire:"), {16, 10, 528, 22});
-    Text1 = new QLineEdit(central);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(16, 34, 528, 30);
+    Text1 = new QLineEdit(central_);
+    place(Text1, "Text1", {16, 34, 528, 30});
     Text1->setMaxLength(int(kMaxTextFileBytes));
     connect(Text1, &QLineEdit::returnPressed, this, [this] {
         if (Command3d1->isEnabled())
             Speak();
     });
 
-    Picture2 = new QLabel(central);
-    Picture2->setObjectName(QStringLiteral("Picture2"));
-    Picture2->setGeometry(16, 80, 200, 200);
+    Picture2 = new QLabel(central_);
+    place(Picture2, "Picture2", {QPoint(16, 80), kFace});
     Picture2->setAlignment(Qt::AlignCenter);
 
     auto button = [&](const char* name, const QString& text, const QString& tip, QRect where) {
-        auto* b = new QPushButton(text, central);
-        b->setObjectName(QString::fromLatin1(name));
+        auto* b = new QPushButton(text, central_);
+        place(b, name, where);
         b->setToolTip(tip);
-        b->setGeometry(where);
         return b;
     };
     Command3d1 = button("Command3d1", QStringLiteral("&Parla"),
                         QStringLiteral("Fa partire la parlata ..."), {236, 84, 160, 72});
-    Command3d1->setIconSize(QSize(56, 56));
-    QFont big = Command3d1->font();
-    big.setPointSize(big.pointSize() + 3);
-    big.setBold(true);
-    Command3d1->setFont(big);
     Command3d2 = button("Command3d2", QStringLiteral("&Interrompi"),
                         QStringLiteral("Interrompe la parlata"), {236, 164, 160, 36});
     Command3d3 = button("Command3d3", QStringLiteral("&Uscita"),
@@ -149,39 +170,33 @@ void Form1::BuildControls() {
 
     // The image stores: five button pictures, five faces; only the logo is shown.
     for (int k = 0; k < 6; ++k) {
-        auto* p = new QLabel(central);
+        auto* p = new QLabel(central_);
         p->setObjectName(QStringLiteral("Picture1_%1").arg(k));
-        if (k < 5) {
-            p->setPixmap(buttonIcons_[std::size_t(k)].pixmap(QSize(56, 56)));
+        if (k < 5)
             p->hide();
-        }
         p->installEventFilter(this);
         Picture1[std::size_t(k)] = p;
     }
-    Picture1[5]->setPixmap(
-        QIcon(QStringLiteral(":/art/logo.svg")).pixmap(QSize(96, 96), devicePixelRatioF()));
-    Picture1[5]->setGeometry(424, 96, 120, 120);
+    place(Picture1[5], "Picture1_5", {424, 96, 120, 120});
     Picture1[5]->setAlignment(Qt::AlignCenter);
     Picture1[5]->setToolTip(QStringLiteral("Visita il sito dell'autore ..."));
     Picture1[5]->setCursor(Qt::PointingHandCursor);
     for (int k = 0; k < 5; ++k) {
-        auto* p = new QLabel(central);
+        auto* p = new QLabel(central_);
         p->setObjectName(QStringLiteral("Picture3_%1").arg(k));
-        p->setPixmap(faces_[std::size_t(k)]);
         p->hide();
         Picture3[std::size_t(k)] = p;
     }
 
     Label1 =
         label("Label1", QStringLiteral("Velocità di parlata (da 130 a 290)"), {236, 248, 308, 20});
-    HScroll1 = new SpeedBar(Qt::Horizontal, central);
-    HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    HScroll1 = new SpeedBar(Qt::Horizontal, central_);
+    place(HScroll1, "HScroll1", {236, 272, 248, 20});
     HScroll1->setRange(settings::kMinSpeed, settings::kMaxSpeed);
     HScroll1->setSingleStep(1);
     HScroll1->setPageStep(10);
     HScroll1->setFocusPolicy(Qt::StrongFocus);
     HScroll1->setInvertedControls(false); // the right arrow speeds up
-    HScroll1->setGeometry(236, 272, 248, 20);
     HScroll1->installEventFilter(this);
     Label2 = label("Label2", QString(), {492, 270, 52, 24});
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -189,6 +204,51 @@ void Form1::BuildControls() {
             [this](int value) { Label2->setText(QString::number(value)); });
     HScroll1->setValue(settings::kStartSpeed);
     Label2->setText(QString::number(HScroll1->value()));
+}
+
+bool Form1::FitScreen() {
+    const double zoom = platform::FixedZoomOn(*this, design_);
+    const double ratio = devicePixelRatioF();
+    if (fitted_ && zoom == zoom_ && ratio == ratio_)
+        return false;
+    fitted_ = true;
+    zoom_ = zoom;
+    ratio_ = ratio;
+
+    // The menus are windows of their own: they take no font from this one.
+    setFont(platform::Zoomed(QApplication::font(this), zoom));
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        menu->setFont(platform::Zoomed(QApplication::font(menu), zoom));
+    // The bar as high as designed, enlarged, like everything under it.
+    menuBar()->setFixedHeight(qRound((design_.height() - kClient.height()) * zoom));
+    for (QLabel* l : labelled_)
+        l->setFont(platform::Zoomed(labelFont_, zoom));
+    QFont big = QApplication::font(Command3d1);
+    big.setPointSize(big.pointSize() + 3);
+    big.setBold(true);
+    Command3d1->setFont(platform::Zoomed(big, zoom));
+    central_->setFixedSize(kClient * zoom);
+    for (const auto& [w, where] : placed_)
+        w->setGeometry(Zoomed(where, zoom));
+    static_cast<SpeedBar*>(HScroll1)->setZoom(zoom);
+
+    const QSize button = kButtonPicture * zoom;
+    Command3d1->setIconSize(button);
+    for (int k = 0; k < 5; ++k) {
+        const std::size_t i = std::size_t(k);
+        // The same picture while the button is disabled, so the mouth moves in colour.
+        const QPixmap picture = Drawn(QStringLiteral("button%1").arg(k), button, ratio);
+        buttonIcons_[i] = QIcon();
+        buttonIcons_[i].addPixmap(picture, QIcon::Normal);
+        buttonIcons_[i].addPixmap(picture, QIcon::Disabled);
+        Picture1[i]->setPixmap(picture);
+        faces_[i] = Drawn(QStringLiteral("face%1").arg(k), kFace * zoom, ratio);
+        Picture3[i]->setPixmap(faces_[i]);
+    }
+    Picture1[5]->setPixmap(Drawn(QStringLiteral("logo"), kLogo * zoom, ratio));
+    ShowMouth(mouth_);
+    setFixedSize(sizeHint());
+    return true;
 }
 
 void Form1::BuildMenus() {
@@ -256,6 +316,7 @@ bool Form1::Load() {
 }
 
 void Form1::CenterOnScreen() {
+    FitScreen();
     adjustSize();
     setFixedSize(sizeHint());
     platform::CenterOnScreen(*this);

@@ -8,11 +8,14 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QRect>
 
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -45,6 +48,8 @@ public:
 
     speech::Parlatore* voice() { return voice_ ? &*voice_ : nullptr; }
     int mouth() const { return mouth_; }
+    // How much larger than its design the window is drawn on its screen.
+    double zoom() const { return zoom_; }
 
 protected:
     bool event(QEvent* e) override;
@@ -52,6 +57,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    class SpeedBar;
     // The makers' home page, or the help page when the build names none.
     void OpenHomePage();
     // Shows the information dialog; the window's activation runs when it closes.
@@ -64,6 +70,9 @@ private:
     void CenterOnScreen();
     void BuildControls();
     void BuildMenus();
+    // Lays the window out again, enlarged for the screen it is on, with its pictures drawn for
+    // that screen's pixels; false when the screen wants the zoom and pixel ratio it has already.
+    bool FitScreen();
 
     platform::Machine m_;
     std::function<void(QWidget* parent)> showInfo_;
@@ -80,8 +89,18 @@ private:
     int mouth_ = 4;
     QString lastFileName_;
 
+    QSize design_; // the window at zoom 1, menu bar included
+    double zoom_ = 1;
+    double ratio_ = 1; // the device pixel ratio the pictures were drawn for
+    bool fitted_ = false;
+    QFont labelFont_;
+    // Each control with its place at zoom 1, and the labels in labelFont_.
+    std::vector<std::pair<QWidget*, QRect>> placed_;
+    std::vector<QLabel*> labelled_;
     std::array<QPixmap, 5> faces_;
     std::array<QIcon, 5> buttonIcons_;
+
+    QWidget* central_ = nullptr;
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

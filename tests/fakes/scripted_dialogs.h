@@ -24,10 +24,11 @@ public:
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& initial) override {
         prompts.push_back({prompt, title, initial});
-        if (answers.empty())
-            return std::nullopt;
-        auto answer = answers.front();
-        answers.pop_front();
+        std::optional<QString> answer;
+        if (!answers.empty()) {
+            answer.swap(answers.front());
+            answers.pop_front();
+        }
         return answer;
     }
 

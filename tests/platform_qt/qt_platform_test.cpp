@@ -2,10 +2,13 @@
 #include "platform_qt/qt_platform.h"
 
 #include "offscreen.h"
+#include "screens.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -42,6 +45,66 @@ TEST(QtPlatform, ConfirmAnswersTrueForOkOnly) {
             box->button(button)->click();
         });
         EXPECT_EQ(dialogs.confirm("Sicuro?"), expected);
+    }
+}
+
+// Over the program's window on each screen, enlarged as the window is.
+TEST(QtPlatform, MessagesAreEnlargedForTheScreenOfTheirWindow) {
+    const QSizeF icon =
+        QMessageBox(QMessageBox::Information, "", "").iconPixmap().deviceIndependentSize();
+    for (const auto& c : fakes::kFixedZooms) {
+        SCOPED_TRACE(c.screen);
+        QScreen* screen = fakes::ScreenNamed(c.screen);
+        ASSERT_TRUE(screen) << "runs on the screens of tests/fakes/screens.json";
+        QWidget owner;
+        fakes::PutOn(owner, *screen);
+        platform::QtDialogs dialogs("Vocimbo", &owner);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            seen = true;
+            EXPECT_EQ(box->text(), "Ciao");
+            EXPECT_DOUBLE_EQ(box->font().pointSizeF(),
+                             QApplication::font(box).pointSizeF() * c.zoom);
+            fakes::ExpectDrawnAt(box->iconPixmap(), icon, c.zoom, *screen);
+            EXPECT_TRUE(screen->availableGeometry().contains(box->frameGeometry()));
+            box->button(QMessageBox::Ok)->click();
+        });
+        dialogs.messageWithIcon("Ciao", platform::MessageIcon::Information);
+        EXPECT_TRUE(seen);
+    }
+}
+
+TEST(QtPlatform, TheInputDialogIsEnlargedAndAnswersOkOnly) {
+    QScreen* screen = fakes::ScreenNamed("3840x2160");
+    ASSERT_TRUE(screen) << "runs on the screens of tests/fakes/screens.json";
+    QWidget owner;
+    fakes::PutOn(owner, *screen);
+    platform::QtDialogs dialogs("Vocimbo", &owner);
+    for (const bool accept : {true, false}) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->windowTitle(), "Titolo");
+            EXPECT_EQ(dialog->labelText(), "Nome del file:");
+            EXPECT_DOUBLE_EQ(dialog->font().pointSizeF(),
+                             QApplication::font(dialog).pointSizeF() * 3);
+            EXPECT_TRUE(screen->availableGeometry().contains(dialog->frameGeometry()));
+            auto* box = dialog->findChild<QLineEdit*>();
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->text(), "c:\\");
+            box->setText("c:\\frase.txt");
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        const auto answer = dialogs.input("Nome del file:", "Titolo", "c:\\");
+        if (accept)
+            EXPECT_EQ(answer, std::optional<QString>("c:\\frase.txt"));
+        else
+            EXPECT_FALSE(answer);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "form9.h"
 
 #include "platform_qt/qt_platform.h"
+#include "platform_qt/zoom.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStringListModel>
+#include <QTimer>
 
 namespace quirlano {
 
@@ -172,12 +174,10 @@ Form9::Form9(std::filesystem::path folder, platform::Dialogs& dialogs, SectionTa
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
-    pxX_ = platform::LogicalDpi(*this, true) / 1440.0;
-    pxY_ = platform::LogicalDpi(*this, false) / 1440.0;
-    setFont(Face(8.25, false));
-    setFixedSize(Px(kClientWidth), Py(kClientHeight));
     BuildControls();
-    platform::CenterOnScreen(*this);
+    FitScreen();
+    // Once the move that brought it there is over: a resize in the middle of it would be undone.
+    platform::FollowScreen(*this, [this] { QTimer::singleShot(0, this, [this] { FitScreen(); }); });
 }
 
 Form9::~Form9() = default;
@@ -190,10 +190,35 @@ int Form9::Py(double twips) const {
     return qRound(twips * pxY_);
 }
 
+void Form9::FitScreen() {
+    const double dpiX = platform::LogicalDpi(*this, true);
+    const double dpiY = platform::LogicalDpi(*this, false);
+    const double zoom = platform::FixedZoomOn(
+        *this, QSizeF(kClientWidth * dpiX / 1440, kClientHeight * dpiY / 1440));
+    const double ratio = devicePixelRatioF();
+    const double pxX = dpiX / 1440 * zoom;
+    const double pxY = dpiY / 1440 * zoom;
+    if (fitted_ && pxX == pxX_ && pxY == pxY_ && ratio == ratio_)
+        return;
+    fitted_ = true;
+    zoom_ = zoom;
+    ratio_ = ratio;
+    pxX_ = pxX;
+    pxY_ = pxY;
+    setFont(platform::Zoomed(Face(8.25, false), zoom));
+    Label4->setFont(platform::Zoomed(Face(14.25, true), zoom));
+    setFixedSize(Px(kClientWidth), Py(kClientHeight));
+    for (const auto& [w, t] : placed_)
+        w->setGeometry(Px(t.x()), Py(t.y()), Px(t.width()), Py(t.height()));
+    Picture2->setPixmap(
+        QIcon(QStringLiteral(":/quirlano/manager/dizionario.svg")).pixmap(Picture2->size(), ratio));
+    platform::CenterOnScreen(*this);
+}
+
 void Form9::BuildControls() {
     auto place = [&](QWidget* w, const QString& name, const Twips& t) {
         w->setObjectName(name);
-        w->setGeometry(Px(t.left), Py(t.top), Px(t.width), Py(t.height));
+        placed_.push_back({w, QRect(t.left, t.top, t.width, t.height)});
     };
     auto label = [&](const char* name, const Twips& t, Qt::Alignment align) {
         auto* l = new QLabel(this);
@@ -211,8 +236,6 @@ void Form9::BuildControls() {
 
     // In the order of the design, which is also the order the Tab key follows.
     Picture2 = label("Picture2", kPicture2, Qt::AlignCenter);
-    Picture2->setPixmap(QIcon(QStringLiteral(":/quirlano/manager/dizionario.svg"))
-                            .pixmap(Picture2->size(), devicePixelRatio()));
     Label3 = label("Label3", kLabel3, Qt::AlignLeft | Qt::AlignVCenter);
     Label3->setText(kReading);
     Picture1 = new ProgressPicture(this);
@@ -220,7 +243,6 @@ void Form9::BuildControls() {
     Label5 = label("Label5", kLabel5, Qt::AlignCenter);
     Label5->setText(QStringLiteral("Paole presenti"));
     Label4 = label("Label4", kLabel4, Qt::AlignCenter);
-    Label4->setFont(Face(14.25, true));
     Label4->setAutoFillBackground(true);
     QPalette total = Label4->palette();
     total.setColor(QPalette::Window, kBlue);

@@ -7,9 +7,12 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QRect>
 
 #include <array>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -60,6 +63,8 @@ public:
     const WordManager& words() const { return words_; }
     // The list that DeleteWord works on, 0 to 7.
     int currentList() const { return current_; }
+    // How much larger than its design the window is drawn on its screen.
+    double zoom() const { return zoom_; }
 
 public slots:
     void reject() override;
@@ -72,6 +77,9 @@ protected:
 private:
     class Rewrite;
     void BuildControls();
+    // Lays the window out again, enlarged for the screen it is on, and centres it there, when
+    // that screen wants another zoom, resolution or pixel ratio than the last one.
+    void FitScreen();
     void OpenTypingBox();
     void HideTypingBox();
     void Leave();
@@ -89,8 +97,14 @@ private:
     platform::Dialogs& dialogs_;
     SectionTable& sections_;
     WordManager words_;
+    // Pixels a twip, the zoom included.
     double pxX_ = 1.0 / 15;
     double pxY_ = 1.0 / 15;
+    double zoom_ = 1;
+    double ratio_ = 1; // the device pixel ratio the picture was drawn for
+    bool fitted_ = false;
+    // Each control with its place in twips.
+    std::vector<std::pair<QWidget*, QRect>> placed_;
     int current_ = 2; // the first list shown, 5 letters, until the user picks one
     bool readPending_ = false;
     bool reading_ = false;
