@@ -53,17 +53,15 @@ void Shoot(const QString& file) {
         std::printf("%s\n", qPrintable(file));
 }
 
-// The recordings are timed by the clock but not played; after `at` units a hook runs, while the
-// voice is speaking (the face shows its mouth then).
+// The recordings are timed by the clock but not played; a hook runs as each starts, while the
+// voice is speaking.
 class SilentSound final : public platform::SoundOut {
 public:
     void start(const fs::path&) override {
-        if (++units == at && hook)
+        if (hook)
             hook();
     }
     void stop() override {}
-    int units = 0;
-    int at = 0;
     std::function<void()> hook;
 };
 
@@ -154,6 +152,7 @@ int main(int argc, char** argv) {
         quirlano::Form9 manager(folder, dialogs, game.data().sections, &game);
         manager.show();
         Settle(800);
+        std::printf("dizionario: zoom %.2f\n", manager.zoom());
         Shoot(out + QStringLiteral("/dizionario.png"));
     }
     game.hide();
@@ -163,11 +162,17 @@ int main(int argc, char** argv) {
         return 1;
     talk.show();
     Settle();
+    std::printf("Vocimbo: zoom %.2f\n", talk.zoom());
     talk.findChild<QLineEdit*>(QStringLiteral("Text1"))
         ->setText(QStringLiteral("Ciao, come stai? Oggi il cielo è azzurro."));
-    sound.units = 0;
-    sound.at = 9;
+    // Once, with the mouth wide open, saying an A.
+    constexpr int kOpenMouth = 0;
+    bool shot = false;
+    int units = 0;
     sound.hook = [&] {
+        if (shot || ++units < 3 || talk.mouth() != kOpenMouth)
+            return;
+        shot = true;
         QCoreApplication::processEvents();
         Shoot(out + QStringLiteral("/vocimbox.png"));
     };
