@@ -5,12 +5,17 @@
 #include "platform/files.h"
 #include "platform_qt/qt_platform.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTimer>
 #include <QTransform>
 
 #include <algorithm>
@@ -32,7 +37,50 @@ bool Invisible(const QImage& image) {
     return true;
 }
 
+class TypingFocusKeeper final : public QObject {
+public:
+    TypingFocusKeeper(QWidget& window, std::function<QWidget*()> target)
+        : QObject(&window), window_(window), target_(std::move(target)) {
+        window.installEventFilter(this);
+        for (QMenu* menu : window.findChildren<QMenu*>())
+            connect(menu, &QMenu::aboutToHide, this, &TypingFocusKeeper::Later);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == &window_ && e->type() == QEvent::WindowActivate)
+            Later();
+        return false;
+    }
+
+private:
+    // Once the menu or the dialog is really gone and Qt has given the focus where it would.
+    void Later() { QTimer::singleShot(0, this, &TypingFocusKeeper::Give); }
+
+    void Give() {
+        // Not while the child (or an adult) is in another menu or a dialog over the window. In
+        // a window that is not the active one, the focus waits there for its return.
+        if (QApplication::activePopupWidget())
+            return;
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &window_)
+            return;
+        QWidget* target = target_();
+        if (!target || !target->isVisible() || !target->isEnabled())
+            return;
+        // A menu bar left in keyboard mode lets it go as it loses the focus.
+        if (QApplication::focusWidget() != target)
+            target->setFocus(Qt::OtherFocusReason);
+    }
+
+    QWidget& window_;
+    std::function<QWidget*()> target_;
+};
+
 } // namespace
+
+QObject* KeepTypingFocus(QWidget& window, std::function<QWidget*()> target) {
+    return new TypingFocusKeeper(window, std::move(target));
+}
 
 QFont Face(const QString& wanted, double points, bool bold) {
     QFont font(platform::ProgramFontFamily(wanted));

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace quirlano {
@@ -47,6 +48,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
 };
+
+// Gives the keyboard back to where the child types, `target()` (null: nowhere), whenever
+// something else took it: a menu of `window`'s that closed without an item chosen (the menu bar
+// would keep the keys until a second Esc), and every return to the window (a message box, a
+// dialog or another program closed). Returns the keeper, owned by `window`.
+QObject* KeepTypingFocus(QWidget& window, std::function<QWidget*()> target);
 
 // A picture shown at its own size from the top-left corner; an empty frame when there is none.
 class PictureBox final : public QWidget {

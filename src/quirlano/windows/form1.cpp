@@ -73,6 +73,7 @@ Form1::Form1(QUIRLANO1& data, GameVoice& voice, platform::Machine machine, Speak
     setWindowState(windowState() | Qt::WindowMaximized);
     Rezoom();
     platform::FollowScreen(*this, [this] { Rezoom(); });
+    KeepTypingFocus(*this, [this] { return TypingCell(); });
 }
 
 int Form1::Z(double designPixels) const {
@@ -209,7 +210,8 @@ void Form1::BuildControls() {
         button("Command3d2", QStringLiteral("&Nuova parola"), "nuova", [this] { NewWord(); });
     Command3d1 =
         button("Command3d1", QStringLiteral("&Torna a Lettere"), "torna", [this] { reject(); });
-    Command3d4 = button("Command3d4", QStringLiteral("Aiu&to"), "aiuto", [this] { Help(); });
+    // Alt+A: Alt+T belongs to "Torna a Lettere".
+    Command3d4 = button("Command3d4", QStringLiteral("&Aiuto"), "aiuto", [this] { Help(); });
     Command3d3 = button("Command3d3", QStringLiteral("&Esci"), "esci", [this] { End(); });
 
     Picture2 = new PictureBox(client_);
@@ -347,8 +349,21 @@ void Form1::CheckLetter(int cell) {
 
 void Form1::Help() {
     m_.dialogs.messageWithIcon(kWordHelp, platform::MessageIcon::Information);
-    if (!closing_ && Text1[0]->isVisible())
-        Text1[0]->setFocus();
+    if (QWidget* cell = TypingCell(); cell && !closing_)
+        cell->setFocus();
+}
+
+QWidget* Form1::TypingCell() const {
+    const int used = cellsInUse();
+    if (used == 0)
+        return Command3d2; // no word yet: the child can only ask for one
+    if (cell_ < used && Text1[std::size_t(cell_)]->text().isEmpty())
+        return Text1[std::size_t(cell_)];
+    // The first cell still to type.
+    for (int i = 0; i < used; ++i)
+        if (Text1[std::size_t(i)]->text().isEmpty())
+            return Text1[std::size_t(i)];
+    return Text1[std::size_t(std::min(cell_, used - 1))];
 }
 
 void Form1::OpenManager() {
@@ -417,6 +432,10 @@ void Form1::LayOut() {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::FocusIn) {
+        if (const auto at = std::find(Text1.begin(), Text1.end(), watched); at != Text1.end())
+            cell_ = int(at - Text1.begin());
+    }
     if (e->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, e);
     auto* box = qobject_cast<QLineEdit*>(watched);

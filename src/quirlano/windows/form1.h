@@ -62,6 +62,8 @@ private:
     int CellLeft(int j, int cells) const;
     std::optional<QImage> CellPicture(QChar letter) const;
     PictureScale Scale() const;
+    // Where the child types now: the cell it was in, else the first one still empty.
+    QWidget* TypingCell() const;
     void Help();
     void OpenManager();
     void End();
@@ -78,6 +80,7 @@ private:
     bool building_ = false;
     bool closing_ = false;
     bool ending_ = false;
+    int cell_ = 0;    // the cell the child was typing in
     double zoom_ = 0; // none yet: the first Rezoom lays everything out
     QFont menuFont_;
     int menuHeight_ = 0; // the menu bar's height at zoom 1

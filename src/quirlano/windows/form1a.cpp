@@ -99,6 +99,7 @@ Form1a::Form1a(platform::Machine machine, std::function<QDialog*()> makeInfo)
     menuHeight_ = menuBar()->sizeHint().height();
     ApplyZoom(1);
     platform::FollowScreen(*this, [this] { Rezoom(); });
+    KeepTypingFocus(*this, [this] { return Text1; });
 }
 
 Form1a::~Form1a() {
@@ -449,6 +450,9 @@ void Form1a::OpenHelpPage() {
 
 void Form1a::QuickHelp() {
     m_.dialogs.messageWithIcon(kQuickHelp, platform::MessageIcon::Information);
+    // From the "Aiuto" button, which took the focus: the child types on.
+    if (!closing_)
+        Text1->setFocus();
 }
 
 void Form1a::ShowInfo() {

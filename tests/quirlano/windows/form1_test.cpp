@@ -23,6 +23,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -313,7 +315,8 @@ TEST_F(Form1Test, WithoutAnyWordNoCellIsShownAndTheChildCanAskAgain) {
     EXPECT_FALSE(Box(0)->hasFocus());
 }
 
-TEST_F(Form1Test, HelpThenTheFirstBox) {
+// Back to the cell being typed, not to the first one, which is already done and takes no key.
+TEST_F(Form1Test, HelpThenTheCellBeingTyped) {
     Open(5);
     Type(0, "p");
     Button("Command3d4")->click();
@@ -321,9 +324,43 @@ TEST_F(Form1Test, HelpThenTheFirstBox) {
     EXPECT_EQ(dialogs.messages[0], kWordHelp);
     EXPECT_TRUE(dialogs.messages[0].startsWith("Quirlano con maestro multimediale\rQuesta parte"));
     EXPECT_EQ(dialogs.icons[0], platform::MessageIcon::Information);
-    EXPECT_EQ(w->focusWidget(), Box(0));
+    EXPECT_EQ(w->focusWidget(), Box(1));
     Find<QAction>(QStringLiteral("Menuhelp"))->trigger();
     EXPECT_EQ(dialogs.messages.size(), 2);
+}
+
+// Every control has an access key of its own: Alt+T goes back to the letters, Alt+A is the help.
+TEST_F(Form1Test, EachControlHasItsOwnAccessKey) {
+    Open(5);
+    QStringList keys;
+    for (const char* name : {"Command3d1", "Command3d2", "Command3d3", "Command3d4"}) {
+        const QString text = Button(name)->text();
+        const qsizetype amp = text.indexOf('&');
+        ASSERT_GE(amp, 0) << name;
+        keys << text.mid(amp + 1, 1).toUpper();
+    }
+    // The menu bar's too: a key shared moves the focus between its owners and clicks none.
+    for (QAction* menu : w->findChild<QMenuBar*>()->actions())
+        keys << menu->text().mid(menu->text().indexOf('&') + 1, 1).toUpper();
+    keys.removeDuplicates();
+    EXPECT_EQ(keys.size(), 6) << keys.join(' ').toStdString();
+    EXPECT_EQ(Button("Command3d4")->text(), "&Aiuto");
+}
+
+// A menu closed with Esc gives the keys back to the cell being typed.
+TEST_F(Form1Test, AClosedMenuGivesTheKeysBackToTheCell) {
+    Open(5);
+    Type(0, "p");
+    auto* bar = w->findChild<QMenuBar*>();
+    auto* menu = w->findChild<QMenu*>(QStringLiteral("menufile"));
+    ASSERT_TRUE(bar && menu);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget(); }));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    ASSERT_EQ(w->focusWidget(), Box(1));
+    QTest::keyClick(w->focusWidget(), Qt::Key_A);
+    EXPECT_EQ(voice.spoken.back(), Name('A'));
 }
 
 TEST_F(Form1Test, LeavingBackToTheLettersOrEndingTheProgram) {

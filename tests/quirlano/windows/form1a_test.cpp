@@ -22,6 +22,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -511,4 +513,45 @@ TEST_F(Form1aTest, LayoutFollowsTheWindowSize) {
         auto* picture = Find<QWidget>("Picture1");
         EXPECT_NEAR(picture->geometry().right() + 1, outer.width() - 90 * pxX, 1.5);
     }
+}
+
+// Wherever the keyboard went (a menu, a button, a message box), the next key is the child's
+// answer.
+TEST_F(Form1aTest, TheKeysComeBackToTheAnswerBox) {
+    Start();
+    Draw('S');
+    auto typeWrong = [&](const char* after) {
+        QApplication::processEvents();
+        // Where a key typed now goes.
+        QWidget* focus = w->focusWidget();
+        ASSERT_EQ(focus, Text()) << after;
+        const qsizetype said = voice.spoken.size();
+        QTest::keyClick(focus, Qt::Key_X, Qt::NoModifier);
+        EXPECT_EQ(voice.spoken.size(), said + 1) << after << ": the key was not judged";
+    };
+    auto* bar = w->menuBar();
+    for (const char* menuName : {"Filemenu", "Menuopzioni", "FileAiutoMenu"}) {
+        auto* menu = w->findChild<QMenu*>(menuName);
+        ASSERT_TRUE(menu);
+        // Opened with the mouse, closed with Esc.
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget(); }));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        typeWrong(menuName);
+        // Opened with the keyboard, closed by a click outside it.
+        bar->setActiveAction(menu->menuAction());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget(); }));
+        QTest::mouseClick(QApplication::activePopupWidget(), Qt::LeftButton, {}, QPoint(-50, -50));
+        typeWrong(menuName);
+    }
+    // A button that took the focus and a message box over the window.
+    QTest::mouseClick(Find<QPushButton>("Command3d3"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages.back(), quirlano::kQuickHelp);
+    typeWrong("Aiuto");
+    Find<QPushButton>("Command3d3")->setFocus();
+    w->activateWindow();
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(w.get());
+    typeWrong("back to the window");
 }
