@@ -92,8 +92,8 @@ protected:
     void Open(int length, QSize size = {1000, 700}) {
         w = std::make_unique<Form1>(
             data, *game, platform::Machine{folder, sound, clock, dialogs, desktop, voice, random},
-            [this](QString text) {
-                game->GameSpeak(text);
+            [this](QString text, const Cue& cue) {
+                game->GameSpeak(text, cue);
                 return speakOn;
             },
             [this](QWidget*) {

@@ -43,18 +43,21 @@ namespace {
 // Notes each text and what the answer box showed while it was being said.
 class WatchingVoice final : public platform::SystemVoice {
 public:
-    bool speak(const QString& text) override {
-        spoken.push_back(text);
-        boxes.push_back(box ? box->text() : QString());
-        return true;
-    }
     void setSpeed(int) override {}
     void finish(std::chrono::milliseconds) override { ++finished; }
+    bool pending() override { return false; }
 
     QStringList spoken;
     QStringList boxes;
     QLineEdit* box = nullptr;
     int finished = 0;
+
+private:
+    bool say(const QString& text, platform::SpeakMode) override {
+        spoken.push_back(text);
+        boxes.push_back(box ? box->text() : QString());
+        return true;
+    }
 };
 
 // What the game says for `letter` with the default table.
