@@ -144,6 +144,58 @@ TEST_F(SpokenToFile, StopsPromptlyInTheMiddleOfASentence) {
     EXPECT_LT(SecondsPlayed(), 3.0);
 }
 
+// What is heard when `later` comes while `first` and `waiting` are still pending, `how` it is
+// given: an interruption comes once a second of `first` has been played.
+TEST_F(SpokenToFile, AnInterruptionStopsTheTextAtOnceAndAReplacementOnlyWhatWaits) {
+    // Buffers of 512 samples two milliseconds apart: eleven times faster than a sound card.
+    setenv("SDL_DISKAUDIODELAY", "2", 1);
+    const QString first = QStringLiteral(
+        "C'era una volta, in un bosco lontano lontano, una piccola volpe che cercava le lettere.");
+    const QString waiting = QStringLiteral("E poi tornò a casa, stanca ma contenta.");
+    const QString later = QStringLiteral("Bravo!");
+    const auto a = espeak::SynthesizeItalian(first, EspeakVoice::kDefaultSpeed);
+    const auto c = espeak::SynthesizeItalian(later, EspeakVoice::kDefaultSpeed);
+    ASSERT_TRUE(a && c);
+    const int firstFrames = SoundingFrames(Envelope(*a));
+    const int laterFrames = SoundingFrames(Envelope(*c));
+
+    {
+        SCOPED_TRACE("interrupt");
+        EspeakVoice voice;
+        ASSERT_FALSE(voice.quiet());
+        EXPECT_FALSE(voice.pending());
+        ASSERT_TRUE(voice.speak(first));
+        ASSERT_TRUE(voice.speak(waiting));
+        WaitUntilPlayed(1.0);
+        EXPECT_TRUE(voice.pending());
+        ASSERT_TRUE(voice.speak(later, platform::SpeakMode::Interrupt));
+        voice.finish(std::chrono::seconds(30));
+        EXPECT_FALSE(voice.pending());
+        // A second of the first text, at most what the device had queued ahead, and all of the
+        // interrupting one; nothing of the text that waited.
+        const int heard = SoundingFrames(Envelope(Captured()));
+        EXPECT_LT(heard, 100 + int(EspeakVoice::kMaxQueuedSeconds * 100) / 2 + laterFrames);
+        EXPECT_LT(heard, firstFrames);
+        EXPECT_GT(heard, laterFrames);
+    }
+    std::filesystem::remove(file);
+    {
+        SCOPED_TRACE("replace what waits");
+        EspeakVoice voice;
+        ASSERT_TRUE(voice.speak(first));
+        ASSERT_TRUE(voice.speak(waiting));
+        ASSERT_TRUE(voice.speak(later, platform::SpeakMode::ReplaceWaiting));
+        voice.finish(std::chrono::seconds(30));
+        // The first whole, then the replacement.
+        std::vector<int16_t> both = *a;
+        both.insert(both.end(), c->begin(), c->end());
+        const auto heard = FromFirstSound(Envelope(Captured()));
+        const auto wanted = Envelope(both);
+        EXPECT_NEAR(SoundingFrames(heard), SoundingFrames(wanted), SoundingFrames(wanted) / 10);
+        EXPECT_GT(Correlation(heard, FromFirstSound(wanted)), 0.9);
+    }
+}
+
 TEST_F(SpokenToFile, RefusesTextsUntilTheVoiceDataIsThere) {
     QTemporaryDir data;
     EspeakVoice voice(data.path().toUtf8().constData());
