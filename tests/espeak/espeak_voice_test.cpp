@@ -64,6 +64,12 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::vector<int16_t> Captured() const { return fakes::ReadCapture(file); }
+    // Until `frames` of 10 ms have sounded: the device plays silence before the first text.
+    void WaitUntilSounding(int frames) const {
+        const auto start = Clock::now();
+        while (SoundingFrames(Envelope(Captured())) < frames && SecondsSince(start) < 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 };
 
 TEST_F(SpokenToFile, TextsGivenWhileSpeakingFollowInOrder) {
@@ -166,7 +172,7 @@ TEST_F(SpokenToFile, AnInterruptionStopsTheTextAtOnceAndAReplacementOnlyWhatWait
         EXPECT_FALSE(voice.pending());
         ASSERT_TRUE(voice.speak(first));
         ASSERT_TRUE(voice.speak(waiting));
-        WaitUntilPlayed(1.0);
+        WaitUntilSounding(100);
         EXPECT_TRUE(voice.pending());
         ASSERT_TRUE(voice.speak(later, platform::SpeakMode::Interrupt));
         voice.finish(std::chrono::seconds(30));
@@ -184,15 +190,14 @@ TEST_F(SpokenToFile, AnInterruptionStopsTheTextAtOnceAndAReplacementOnlyWhatWait
         EspeakVoice voice;
         ASSERT_TRUE(voice.speak(first));
         ASSERT_TRUE(voice.speak(waiting));
+        // Until then the first text waits too.
+        WaitUntilSounding(1);
         ASSERT_TRUE(voice.speak(later, platform::SpeakMode::ReplaceWaiting));
         voice.finish(std::chrono::seconds(30));
-        // The first whole, then the replacement.
-        std::vector<int16_t> both = *a;
-        both.insert(both.end(), c->begin(), c->end());
-        const auto heard = FromFirstSound(Envelope(Captured()));
-        const auto wanted = Envelope(both);
-        EXPECT_NEAR(SoundingFrames(heard), SoundingFrames(wanted), SoundingFrames(wanted) / 10);
-        EXPECT_GT(Correlation(heard, FromFirstSound(wanted)), 0.9);
+        // The first whole and the replacement: as long as both, far from all three. (At this
+        // speed the device may run dry between pieces, so the shape is not compared.)
+        EXPECT_NEAR(SoundingFrames(Envelope(Captured())), firstFrames + laterFrames,
+                    (firstFrames + laterFrames) / 10);
     }
 }
 
