@@ -29,12 +29,15 @@ public:
 // The system voice takes the text and returns, as espeak-ng's does.
 class CountingVoice final : public platform::SystemVoice {
 public:
-    bool speak(const QString&) override {
+    void setSpeed(int) override {}
+    bool pending() override { return false; }
+    int spoken = 0;
+
+private:
+    bool say(const QString&, platform::SpeakMode) override {
         ++spoken;
         return true;
     }
-    void setSpeed(int) override {}
-    int spoken = 0;
 };
 
 class NoDesktop final : public platform::Desktop {

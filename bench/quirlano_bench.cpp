@@ -60,8 +60,11 @@ public:
 
 class NoVoice final : public platform::SystemVoice {
 public:
-    bool speak(const QString&) override { return true; }
     void setSpeed(int) override {}
+    bool pending() override { return false; }
+
+private:
+    bool say(const QString&, platform::SpeakMode) override { return true; }
 };
 
 // Goal: under 10 ms from a right key to the praise's first recording, with the parlatore.

@@ -37,8 +37,8 @@ void BM_NewWord(benchmark::State& state) {
     quirlano::LoadSectionTable(folder, data.sections);
     quirlano::Form1 window(
         data, game, quiet.machine(),
-        [&](QString text) {
-            game.GameSpeak(text);
+        [&](QString text, const quirlano::Cue& cue) {
+            game.GameSpeak(text, cue);
             return true;
         },
         nullptr);

@@ -71,9 +71,9 @@ platform::SystemVoice* LazyVoice::voice() {
     return voice_.get();
 }
 
-bool LazyVoice::speak(const QString& text) {
+bool LazyVoice::say(const QString& text, platform::SpeakMode mode) {
     auto* v = voice();
-    return v && v->speak(text);
+    return v && v->speak(text, mode);
 }
 
 void LazyVoice::setSpeed(int wordsPerMinute) {
@@ -85,6 +85,10 @@ void LazyVoice::finish(std::chrono::milliseconds limit) {
     // A voice never made has nothing to finish.
     if (voice_)
         voice_->finish(limit);
+}
+
+bool LazyVoice::pending() {
+    return voice_ && voice_->pending();
 }
 
 Program::Program(QApplication& app, const QString& name, const QString& title,

@@ -30,11 +30,12 @@ class LazyVoice final : public platform::SystemVoice {
 public:
     using Factory = std::function<std::unique_ptr<platform::SystemVoice>()>;
     explicit LazyVoice(Factory make) : make_(std::move(make)) {}
-    bool speak(const QString& text) override;
     void setSpeed(int wordsPerMinute) override;
     void finish(std::chrono::milliseconds limit) override;
+    bool pending() override;
 
 private:
+    bool say(const QString& text, platform::SpeakMode mode) override;
     platform::SystemVoice* voice();
 
     Factory make_;

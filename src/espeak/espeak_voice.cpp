@@ -60,10 +60,19 @@ EspeakVoice::~EspeakVoice() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool EspeakVoice::speak(const QString& text) {
+bool EspeakVoice::say(const QString& text, platform::SpeakMode mode) {
     if (quiet_)
         return true;
     std::unique_lock lock(mutex_);
+    if (mode != platform::SpeakMode::Wait)
+        jobs_.clear();
+    if (mode == platform::SpeakMode::Interrupt) {
+        ++generation_;
+        if (device_ != 0)
+            SDL_ClearQueuedAudio(device_);
+        // A worker waiting for room on the device sees the change now.
+        wake_.notify_all();
+    }
     if (!DeviceWorks())
         return false;
     if (engine_ == Engine::Failed) {
@@ -99,6 +108,15 @@ void EspeakVoice::finish(std::chrono::milliseconds limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         lock.lock();
     }
+}
+
+bool EspeakVoice::pending() {
+    if (quiet_)
+        return false;
+    std::lock_guard lock(mutex_);
+    if (engine_ == Engine::Failed)
+        return false;
+    return !jobs_.empty() || synthesising_ || (device_ != 0 && SDL_GetQueuedAudioSize(device_) > 0);
 }
 
 double EspeakVoice::queuedSeconds() {
@@ -142,10 +160,12 @@ void EspeakVoice::Run() {
         const Job job = std::move(jobs_.front());
         jobs_.pop_front();
         synthesising_ = true;
+        const uint64_t generation = generation_;
         lock.unlock();
         const bool spoken = StreamItalian(
             job.text, job.wordsPerMinute,
-            [this](std::span<const int16_t> piece) { return Queue(piece); }, path);
+            [this, generation](std::span<const int16_t> piece) { return Queue(piece, generation); },
+            path);
         lock.lock();
         synthesising_ = false;
         idle_.notify_all();
@@ -160,18 +180,18 @@ void EspeakVoice::Run() {
     }
 }
 
-// False stops the text: the voice is stopping, or the device went away (the next speak opens
-// a new one).
-bool EspeakVoice::Queue(std::span<const int16_t> piece) {
+// False stops the text: the voice is stopping, the text was interrupted, or the device went away
+// (the next speak opens a new one).
+bool EspeakVoice::Queue(std::span<const int16_t> piece, uint64_t generation) {
     std::unique_lock lock(mutex_);
-    const auto playing = [this] {
-        return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING;
+    const auto goOn = [this, generation] {
+        return !stop_ && generation == generation_ && device_ != 0 &&
+               SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING;
     };
-    // The destructor's notify ends the wait at once.
-    while (!stop_ && playing() && SDL_GetQueuedAudioSize(device_) > kMaxQueuedBytes)
+    // The destructor's and an interruption's notify end the wait at once.
+    while (goOn() && SDL_GetQueuedAudioSize(device_) > kMaxQueuedBytes)
         wake_.wait_for(lock, kQueuePoll);
-    return !stop_ && playing() &&
-           SDL_QueueAudio(device_, piece.data(), Uint32(piece.size_bytes())) == 0;
+    return goOn() && SDL_QueueAudio(device_, piece.data(), Uint32(piece.size_bytes())) == 0;
 }
 
 } // namespace espeak

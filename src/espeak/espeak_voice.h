@@ -23,6 +23,9 @@ namespace espeak {
 // at most kMaxQueuedSeconds of them: the worker waits for it to play some before it synthesises
 // more, so a text of any length holds no more than that much audio in memory.
 //
+// An interrupting text clears the device and cancels the synthesis under way, so the sound
+// stops within a piece (a tenth of a second).
+//
 // With no sound device at all the voice is quiet: speak synthesises nothing and returns true,
 // as the built-in voice stays silent without a device. A device that goes away later counts as
 // failing (speak returns false) until it can be opened again.
@@ -39,16 +42,18 @@ public:
     EspeakVoice(const EspeakVoice&) = delete;
     EspeakVoice& operator=(const EspeakVoice&) = delete;
 
-    // Waits at most a moment, for espeak-ng to start; a failed start is tried again each call.
-    bool speak(const QString& text) override;
     void setSpeed(int wordsPerMinute) override;
     void finish(std::chrono::milliseconds limit) override;
+    bool pending() override;
 
     bool quiet() const { return quiet_; }
     // What the device still has to play, for those who watch the voice at work.
     double queuedSeconds();
 
 private:
+    // Waits at most a moment, for espeak-ng to start; a failed start is tried again each call.
+    bool say(const QString& text, platform::SpeakMode mode) override;
+
     enum class Engine { Starting, Ready, Failed };
     struct Job {
         QString text;
@@ -57,7 +62,7 @@ private:
 
     void Run();
     bool DeviceWorks();
-    bool Queue(std::span<const int16_t> piece);
+    bool Queue(std::span<const int16_t> piece, uint64_t generation);
 
     const std::optional<std::string> dataPath_;
     int speed_ = kDefaultSpeed;
@@ -69,6 +74,8 @@ private:
     std::condition_variable started_; // the engine left Starting
     std::condition_variable idle_;    // nothing queued and nothing being synthesised
     bool synthesising_ = false;
+    // Raised by an interruption: pieces of the text synthesised before it are not played.
+    uint64_t generation_ = 0;
     uint32_t device_ = 0;
     Engine engine_ = Engine::Starting;
     std::deque<Job> jobs_;

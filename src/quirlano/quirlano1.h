@@ -2,6 +2,7 @@
 #pragma once
 
 #include "quirlano/dictionary/dictionary.h"
+#include "quirlano/letters/cue.h"
 #include "quirlano/letters/letter_table.h"
 #include "settings/settings.h"
 
@@ -53,12 +54,16 @@ enum class Spoken {
 // effect at once; it lower-cases `text` in place. With the system voice it returns as soon as
 // the voice has the text; with the parlatore when the last unit has been spoken, handling no
 // window events in between.
+//
+// The system voice would fall behind a quick child: `cue` decides what becomes of the texts it
+// still has. A new group stops them all; a reproach about what the last text, still pending,
+// reproached is not said again. The parlatore says every text, as the game waits for it.
 class GameVoice {
 public:
     GameVoice(QUIRLANO1& data, GameMachine machine, speech::Parlatore& parlatore)
         : data_(data), m_(std::move(machine)), parlatore_(parlatore) {}
 
-    Spoken GameSpeak(QString& text);
+    Spoken GameSpeak(QString& text, const Cue& cue = Cue::Follows());
 
     // The settings file into data.settings; a speed found there goes to the system voice too.
     void ReadSettings();
@@ -71,6 +76,8 @@ private:
     QUIRLANO1& data_;
     GameMachine m_;
     speech::Parlatore& parlatore_;
+    // The last text given to the system voice, when it was a reproach.
+    std::optional<Cue> lastReproach_;
 };
 
 // What the system voice's failure says, each time it fails.

@@ -29,10 +29,19 @@ TEST(LazyVoice, MakesTheVoiceOnlyWhenFirstNeeded) {
     EXPECT_EQ(made_voice->speeds, std::vector<int>{200});
     EXPECT_EQ(made_voice->spoken, (QStringList{"ciao", "di nuovo"}));
 
-    // A program without a system voice: it cannot speak.
+    // How each text goes, and what is pending, pass through.
+    EXPECT_TRUE(voice.speak("basta", platform::SpeakMode::Interrupt));
+    EXPECT_EQ(made_voice->modes, (std::vector{platform::SpeakMode::Wait, platform::SpeakMode::Wait,
+                                              platform::SpeakMode::Interrupt}));
+    EXPECT_FALSE(voice.pending());
+    made_voice->stillPending = true;
+    EXPECT_TRUE(voice.pending());
+
+    // A program without a system voice: it cannot speak, and has nothing pending.
     app::LazyVoice none(nullptr);
     none.setSpeed(150);
     EXPECT_FALSE(none.speak("ciao"));
+    EXPECT_FALSE(none.pending());
 }
 
 TEST(InfoDialog, CarriesTheTitleAndClosesWithOk) {

@@ -64,6 +64,12 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::vector<int16_t> Captured() const { return fakes::ReadCapture(file); }
+    // Until `frames` of 10 ms have sounded: the device plays silence before the first text.
+    void WaitUntilSounding(int frames) const {
+        const auto start = Clock::now();
+        while (SoundingFrames(Envelope(Captured())) < frames && SecondsSince(start) < 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 };
 
 TEST_F(SpokenToFile, TextsGivenWhileSpeakingFollowInOrder) {
@@ -142,6 +148,57 @@ TEST_F(SpokenToFile, StopsPromptlyInTheMiddleOfASentence) {
     EXPECT_LT(SecondsSince(start), 0.5);
     // What was still queued was dropped, not played out.
     EXPECT_LT(SecondsPlayed(), 3.0);
+}
+
+// What is heard when `later` comes while `first` and `waiting` are still pending, `how` it is
+// given: an interruption comes once a second of `first` has been played.
+TEST_F(SpokenToFile, AnInterruptionStopsTheTextAtOnceAndAReplacementOnlyWhatWaits) {
+    // Buffers of 512 samples two milliseconds apart: eleven times faster than a sound card.
+    setenv("SDL_DISKAUDIODELAY", "2", 1);
+    const QString first = QStringLiteral(
+        "C'era una volta, in un bosco lontano lontano, una piccola volpe che cercava le lettere.");
+    const QString waiting = QStringLiteral("E poi tornò a casa, stanca ma contenta.");
+    const QString later = QStringLiteral("Bravo!");
+    const auto a = espeak::SynthesizeItalian(first, EspeakVoice::kDefaultSpeed);
+    const auto c = espeak::SynthesizeItalian(later, EspeakVoice::kDefaultSpeed);
+    ASSERT_TRUE(a && c);
+    const int firstFrames = SoundingFrames(Envelope(*a));
+    const int laterFrames = SoundingFrames(Envelope(*c));
+
+    {
+        SCOPED_TRACE("interrupt");
+        EspeakVoice voice;
+        ASSERT_FALSE(voice.quiet());
+        EXPECT_FALSE(voice.pending());
+        ASSERT_TRUE(voice.speak(first));
+        ASSERT_TRUE(voice.speak(waiting));
+        WaitUntilSounding(100);
+        EXPECT_TRUE(voice.pending());
+        ASSERT_TRUE(voice.speak(later, platform::SpeakMode::Interrupt));
+        voice.finish(std::chrono::seconds(30));
+        EXPECT_FALSE(voice.pending());
+        // A second of the first text, at most what the device had queued ahead, and all of the
+        // interrupting one; nothing of the text that waited.
+        const int heard = SoundingFrames(Envelope(Captured()));
+        EXPECT_LT(heard, 100 + int(EspeakVoice::kMaxQueuedSeconds * 100) / 2 + laterFrames);
+        EXPECT_LT(heard, firstFrames);
+        EXPECT_GT(heard, laterFrames);
+    }
+    std::filesystem::remove(file);
+    {
+        SCOPED_TRACE("replace what waits");
+        EspeakVoice voice;
+        ASSERT_TRUE(voice.speak(first));
+        ASSERT_TRUE(voice.speak(waiting));
+        // Until then the first text waits too.
+        WaitUntilSounding(1);
+        ASSERT_TRUE(voice.speak(later, platform::SpeakMode::ReplaceWaiting));
+        voice.finish(std::chrono::seconds(30));
+        // The first whole and the replacement: as long as both, far from all three. (At this
+        // speed the device may run dry between pieces, so the shape is not compared.)
+        EXPECT_NEAR(SoundingFrames(Envelope(Captured())), firstFrames + laterFrames,
+                    (firstFrames + laterFrames) / 10);
+    }
 }
 
 TEST_F(SpokenToFile, RefusesTextsUntilTheVoiceDataIsThere) {

@@ -89,6 +89,68 @@ TEST_F(GameSpeakTest, AFailingSystemVoiceSaysSoAtEveryTextAndTheGameGoesOn) {
     EXPECT_EQ(dialogs.messages.size(), 2);
 }
 
+TEST_F(GameSpeakTest, ANewGroupStopsTheSystemVoiceAndOtherTextsWait) {
+    using platform::SpeakMode;
+    for (const auto& [cue, mode] : {std::pair{Cue::Follows(), SpeakMode::Wait},
+                                    std::pair{Cue::NewGroup(), SpeakMode::Interrupt},
+                                    std::pair{Cue::Reproach("A"), SpeakMode::Wait}}) {
+        QString text = QStringLiteral("Testo");
+        game->GameSpeak(text, cue);
+        EXPECT_EQ(voice.modes.back(), mode) << int(cue.kind);
+    }
+    EXPECT_EQ(voice.spoken.size(), 3);
+}
+
+// A sequence of texts for one voice, pending or not before each.
+TEST_F(GameSpeakTest, AReproachIsNotRepeatedWhileTheLastOneForTheSameLetterIsPending) {
+    struct Said {
+        Cue cue;
+        bool pendingBefore;
+        bool spoken;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Said> texts;
+    } const cases[] = {
+        {"again while pending",
+         {{Cue::Reproach("A"), false, true}, {Cue::Reproach("A"), true, false}}},
+        {"again once heard",
+         {{Cue::Reproach("A"), false, true}, {Cue::Reproach("A"), false, true}}},
+        {"another letter", {{Cue::Reproach("A"), false, true}, {Cue::Reproach("B"), true, true}}},
+        {"behind a name",
+         {{Cue::NewGroup(), false, true},
+          {Cue::Reproach("A"), true, true},
+          {Cue::Reproach("A"), true, false},
+          {Cue::Reproach("A"), true, false}}},
+        {"after the next group",
+         {{Cue::Reproach("A"), false, true},
+          {Cue::NewGroup(), true, true},
+          {Cue::Reproach("A"), true, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.emplace(data, GameMachine{folder, dialogs, voice, random}, *parlatore);
+        for (const Said& said : c.texts) {
+            voice.spoken.clear();
+            voice.stillPending = said.pendingBefore;
+            QString text = QStringLiteral("sbagliato");
+            EXPECT_EQ(game->GameSpeak(text, said.cue), Spoken::Done);
+            EXPECT_EQ(voice.spoken.size(), said.spoken ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(GameSpeakTest, TheParlatoreSaysEveryReproach) {
+    data.systemVoice = false;
+    voice.stillPending = true;
+    for (int i = 0; i < 2; ++i) {
+        sound.clear();
+        QString text = QStringLiteral("no");
+        game->GameSpeak(text, Cue::Reproach("A"));
+        EXPECT_FALSE(sound.startedNames().empty()) << i;
+    }
+}
+
 TEST_F(GameSpeakTest, TheParlatoreTakesItsOptionsFromTheSettingsReadBeforeEachText) {
     data.systemVoice = false;
     struct Case {

@@ -67,8 +67,11 @@ public:
 
 class SilentVoice final : public platform::SystemVoice {
 public:
-    bool speak(const QString&) override { return true; }
     void setSpeed(int) override {}
+    bool pending() override { return false; }
+
+private:
+    bool say(const QString&, platform::SpeakMode) override { return true; }
 };
 
 class NoDesktop final : public platform::Desktop {

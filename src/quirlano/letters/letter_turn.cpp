@@ -85,8 +85,8 @@ LetterTurn::Judgement LetterTurn::JudgeKey(const QString& typed, platform::Rando
     random.reseed();
     const auto n = std::size_t(Pick(random, 5));
     if (typed != current_)
-        return {Verdict::Wrong, kReproaches[n]};
-    return {Verdict::Right, kPraises[n]};
+        return {Verdict::Wrong, kReproaches[n], Cue::Reproach(current_)};
+    return {Verdict::Right, kPraises[n], Cue::NewGroup()};
 }
 
 } // namespace quirlano

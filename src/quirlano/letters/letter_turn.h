@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "quirlano/letters/cue.h"
 #include "quirlano/letters/letter_table.h"
 
 #include <QString>
@@ -56,6 +57,9 @@ public:
     struct Judgement {
         Verdict verdict = Verdict::NotJudged;
         QString phrase; // the reproach or praise to speak
+        // A praise opens the group that names the next letter; a reproach is about the letter
+        // asked for.
+        Cue cue;
     };
 
     // Reseeds, refills the pool when no letter may be drawn from it, then draws a letter still

@@ -244,16 +244,16 @@ int Form1::cellsInUse() const {
                              [](const PictureBox* p) { return !p->isHidden(); }));
 }
 
-bool Form1::Say(const QString& text) {
+bool Form1::Say(const QString& text, const Cue& cue) {
     if (closing_)
         return false;
-    if (!speak_ || speak_(text))
+    if (!speak_ || speak_(text, cue))
         return !closing_;
     End();
     return false;
 }
 
-void Form1::NewWord() {
+void Form1::NewWord(const Cue& cue) {
     // A second request while the row is being built (from the menu, between two cells) would
     // build over it: the word being built comes first.
     if (building_ || closing_)
@@ -307,7 +307,7 @@ void Form1::NewWord() {
     else
         Command3d2->setFocus(); // no word at all yet: the child can only ask again
     building_ = false;
-    if (n > 0 && !Say(word))
+    if (n > 0 && !Say(word, cue))
         return;
     Command3d1->setEnabled(true);
     Command3d2->setEnabled(true);
@@ -317,7 +317,10 @@ void Form1::CheckLetter(int cell) {
     const auto i = std::size_t(cell);
     QLineEdit* box = Text1[i];
     const QString typed = box->text();
-    switch (JudgeCell(Label4[i]->text(), typed)) {
+    const CellVerdict verdict = JudgeCell(Label4[i]->text(), typed);
+    const bool lastCell = cell + 1 >= int(data_.currentWord.size()) || cell + 1 >= kWordCells;
+    const Cue cue = CellCue(verdict, cell, lastCell);
+    switch (verdict) {
     case CellVerdict::None:
         return;
     case CellVerdict::Right: {
@@ -327,19 +330,19 @@ void Form1::CheckLetter(int cell) {
         // it is.
         if (name.isEmpty())
             name = QString(letter);
-        if (!Say(name))
+        if (!Say(name, cue))
             return;
-        if (cell + 1 >= int(data_.currentWord.size()) || cell + 1 >= kWordCells) {
+        if (lastCell) {
             if (!Say(QStringLiteral("Bene")))
                 return;
-            NewWord();
+            NewWord(Cue::Follows());
         } else {
             Text1[i + 1]->setFocus();
         }
         return;
     }
     case CellVerdict::Wrong:
-        if (!Say(QStringLiteral("No")))
+        if (!Say(QStringLiteral("No"), cue))
             return;
         box->clear();
         box->setFocus();

@@ -27,14 +27,15 @@ class Form1 : public QDialog {
 
 public:
     // Speaks a text through the game's voice; false when the program must end.
-    using Speak = std::function<bool(QString)>;
+    using Speak = std::function<bool(QString, const Cue&)>;
     // Opens the dictionary manager modal over `parent`; false when the program must end.
     using OpenDictionary = std::function<bool(QWidget* parent)>;
 
     Form1(QUIRLANO1& data, GameVoice& voice, platform::Machine machine, Speak speak,
           OpenDictionary openDictionary, QWidget* parent = nullptr);
 
-    void NewWord();
+    // `cue`: the word opens a group of its own, or follows the last cell's "Bene".
+    void NewWord(const Cue& cue = Cue::NewGroup());
     void CheckLetter(int cell);
 
     // Left with "Esci", or the voice failed for good: the whole program ends, without farewell.
@@ -67,7 +68,7 @@ private:
     void Help();
     void OpenManager();
     void End();
-    bool Say(const QString& text);
+    bool Say(const QString& text, const Cue& cue = Cue::Follows());
 
     QUIRLANO1& data_;
     GameVoice& voice_;

@@ -330,7 +330,7 @@ std::optional<QImage> Form1a::LoadPicture(const QString& name) const {
     return LoadShownPicture(m_.folder, name, {LogicalDpi(*this, true), zoom_, devicePixelRatioF()});
 }
 
-void Form1a::DrawLetter() {
+void Form1a::DrawLetter(const Cue& cue) {
     if (closing_)
         return;
     const DrawnLetter d = turn_.DrawLetter(m_.random, data_.settings.englishLetters, data_.letters,
@@ -353,7 +353,7 @@ void Form1a::DrawLetter() {
     // the window may be closing: this text would name a letter no longer shown.
     if (draw != draws_ || closing_)
         return;
-    Speak(d.speech);
+    Speak(d.speech, cue);
 }
 
 void Form1a::JudgeKey() {
@@ -373,22 +373,22 @@ void Form1a::JudgeKey() {
     case LetterTurn::Verdict::NotJudged:
         return;
     case LetterTurn::Verdict::Wrong:
-        Speak(j.phrase);
+        Speak(j.phrase, j.cue);
         Text1->clear();
         return;
     case LetterTurn::Verdict::Right:
-        Speak(j.phrase);
+        Speak(j.phrase, j.cue);
         Command3d1->show();
         Label6->hide();
-        DrawLetter();
+        DrawLetter(Cue::Follows());
         return;
     }
 }
 
-bool Form1a::Speak(QString text) {
+bool Form1a::Speak(QString text, const Cue& cue) {
     if (closing_)
         return false;
-    const Spoken spoken = voice_.GameSpeak(text);
+    const Spoken spoken = voice_.GameSpeak(text, cue);
     SyncCheckMarks();
     if (spoken == Spoken::Fatal) {
         failed_ = true;
@@ -400,7 +400,8 @@ bool Form1a::Speak(QString text) {
 
 void Form1a::OpenWordGame() {
     Form1 words(
-        data_, voice_, m_, [this](QString text) { return Speak(std::move(text)); },
+        data_, voice_, m_,
+        [this](QString text, const Cue& cue) { return Speak(std::move(text), cue); },
         [this](QWidget* parent) { return OpenDictionary(parent); }, this);
     words.exec();
     if (words.endRequested() && !closing_)
@@ -469,7 +470,8 @@ void Form1a::ShowInfo() {
 }
 
 void Form1a::Farewell() {
-    Speak(kFarewell);
+    // Nothing said before it matters any more.
+    Speak(kFarewell, Cue::NewGroup());
     if (closing_)
         return;
     // The system voice speaks on its own: without waiting the goodbye would be cut off.

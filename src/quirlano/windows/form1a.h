@@ -48,7 +48,8 @@ public:
     // has been shown.
     bool Load();
 
-    void DrawLetter();
+    // `cue`: the name opens a group of its own, or follows a praise.
+    void DrawLetter(const Cue& cue = Cue::NewGroup());
     void JudgeKey();
 
     // The word game and the dictionary manager, shown modal; tests put their own in place.
@@ -88,7 +89,7 @@ private:
     void Decorate();
     // GameSpeak, then the check marks that the settings file may have changed.
     // False when the program is ending.
-    bool Speak(QString text);
+    bool Speak(QString text, const Cue& cue = Cue::Follows());
     void SyncCheckMarks();
     void StartProgram(const QString& name, const QString& failure);
     void Open(const QUrl& url);

@@ -34,6 +34,18 @@ CellVerdict JudgeCell(const QString& shownLetter, const QString& typed) {
     return UpperCaseTyped(typed) == shownLetter ? CellVerdict::Right : CellVerdict::Wrong;
 }
 
+Cue CellCue(CellVerdict verdict, int cell, bool lastCell) {
+    switch (verdict) {
+    case CellVerdict::None:
+        break;
+    case CellVerdict::Right:
+        return lastCell ? Cue::NewGroup() : Cue::Follows();
+    case CellVerdict::Wrong:
+        return Cue::Reproach(QString::number(cell));
+    }
+    return Cue::Follows();
+}
+
 QString WordForCells(const QString& word) {
     return UpperCaseTyped(word);
 }

@@ -4,6 +4,8 @@
 // The word game without its window: how many letter cells fit, which word length is drawn,
 // where the row stands, and the judgement of each typed letter.
 
+#include "quirlano/letters/cue.h"
+
 #include <QChar>
 #include <QString>
 
@@ -35,6 +37,11 @@ enum class CellVerdict {
 
 // A typing box's text against the letter its cell shows.
 CellVerdict JudgeCell(const QString& shownLetter, const QString& typed);
+
+// Where the first text of a judged cell stands. The name of a right cell follows what is being
+// said, but the last one opens the group whose "Bene" and new word follow it; a wrong one is a
+// reproach about its cell.
+Cue CellCue(CellVerdict verdict, int cell, bool lastCell);
 
 // The word as the cells show it: capitals, one cell per character.
 QString WordForCells(const QString& word);

@@ -128,6 +128,19 @@ TEST(LetterTurn, JudgesOneCharacterAgainstTheLetterAskedFor) {
     }
 }
 
+TEST(LetterTurn, APraiseOpensANewGroupAndAReproachIsAboutTheLetterAskedFor) {
+    fakes::ScriptedRandom random;
+    LetterTurn turn;
+    EXPECT_EQ(turn.JudgeKey("A", random).cue, Cue::Reproach({}));
+    for (char letter : {'A', 'B'}) {
+        random.values = {For(letter)};
+        turn.DrawLetter(random, false, DefaultLetterTable(), false);
+        const QString asked(QChar::fromLatin1(letter));
+        EXPECT_EQ(turn.JudgeKey(asked, random).cue, Cue::NewGroup());
+        EXPECT_EQ(turn.JudgeKey("Z", random).cue, Cue::Reproach(asked));
+    }
+}
+
 TEST(LetterTurn, PhraseNumberComesFromTheDraw) {
     fakes::ScriptedRandom random;
     LetterTurn turn;

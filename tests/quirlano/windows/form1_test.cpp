@@ -7,6 +7,7 @@
 #include "fakes/recording_voice.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_random.h"
+#include "fakes/timed_voice.h"
 #include "fakes/virtual_clock.h"
 #include "metafile_builder.h"
 #include "picture/picture.h"
@@ -60,6 +61,7 @@ protected:
     QUIRLANO1 data;
     std::optional<speech::Parlatore> parlatore;
     std::optional<GameVoice> game;
+    std::optional<fakes::TimedVoice> timedVoice;
     std::unique_ptr<Form1> w;
     bool speakOn = true;
     int managerOpened = 0;
@@ -94,8 +96,8 @@ protected:
     void Open(int length, QSize size = {1000, 700}) {
         w = std::make_unique<Form1>(
             data, *game, platform::Machine{folder, sound, clock, dialogs, desktop, voice, random},
-            [this](QString text) {
-                game->GameSpeak(text);
+            [this](QString text, const Cue& cue) {
+                game->GameSpeak(text, cue);
                 return speakOn;
             },
             [this](QWidget*) {
@@ -235,6 +237,71 @@ TEST_F(Form1Test, AHeldKeyIsOneAnswer) {
     Type(0, "b", true);
     Type(0, "b", true);
     EXPECT_EQ(voice.spoken, (QStringList{"palla", "no"}));
+}
+
+// The word game with a voice that takes time, played by the clock.
+TEST_F(Form1Test, WithATimedVoiceANewWordStopsWhatTheOldOneStillHadToSay) {
+    struct Key {
+        double after; // seconds after the one before
+        int cell;     // -1: the "Nuova parola" button
+        const char* key;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        QStringList lastHeard; // whole, in this order
+        QStringList neverHeard;
+        int mostNo;
+    } const cases[] = {
+        {"the word typed quickly",
+         {{0.3, 0, "p"}, {0.3, 1, "a"}, {0.3, 2, "l"}, {0.3, 3, "l"}, {0.3, 4, "a"}},
+         {Name('A'), "bene", "matita"},
+         {},
+         0},
+        {"a new word asked for while the names are said",
+         {{0.1, 0, "p"}, {0.1, 1, "a"}, {0.1, -1, ""}},
+         {"matita"},
+         {Name('P'), Name('A')},
+         0},
+        {"a burst of wrong keys",
+         {{1, 0, "x"}, {0.1, 0, "x"}, {0.1, 0, "x"}, {0.1, 0, "x"}},
+         {},
+         {},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes::TimedVoice& timed = timedVoice.emplace(clock);
+        game.emplace(data, GameMachine{folder, dialogs, timed, random}, *parlatore);
+        Open(5);
+        for (const Key& k : c.keys) {
+            clock.advance(k.after);
+            random.values = {LengthFor(6), 0.0};
+            if (k.cell < 0)
+                Button("Command3d2")->click();
+            else
+                Type(k.cell, k.key);
+        }
+        const double last = clock.now();
+        EXPECT_LE(timed.silentAt(), last + 4.0);
+        clock.advance(30);
+        const auto& heard = timed.heard();
+        ASSERT_GE(heard.size(), std::size_t(c.lastHeard.size()));
+        for (qsizetype i = 0; i < c.lastHeard.size(); ++i) {
+            const auto& h = heard[heard.size() - std::size_t(c.lastHeard.size() - i)];
+            EXPECT_EQ(h.text, c.lastHeard[i]);
+            EXPECT_TRUE(h.whole) << h.text.toStdString();
+        }
+        for (const QString& dropped : c.neverHeard)
+            EXPECT_TRUE(std::none_of(heard.begin(), heard.end(), [&](const auto& h) {
+                return h.text == dropped;
+            })) << dropped.toStdString();
+        EXPECT_LE(
+            std::count_if(heard.begin(), heard.end(), [](const auto& h) { return h.text == "no"; }),
+            c.mostNo);
+        w.reset();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(Form1Test, TheLastCellEndsTheWordEvenWithEarlierBoxesEmpty) {

@@ -9,6 +9,7 @@
 #include "fakes/recording_sound_out.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_random.h"
+#include "fakes/timed_voice.h"
 #include "fakes/virtual_clock.h"
 #include "platform/system_voice.h"
 #include "quirlano/letters/letter_table.h"
@@ -45,18 +46,21 @@ namespace {
 // Notes each text and what the answer box showed while it was being said.
 class WatchingVoice final : public platform::SystemVoice {
 public:
-    bool speak(const QString& text) override {
-        spoken.push_back(text);
-        boxes.push_back(box ? box->text() : QString());
-        return true;
-    }
     void setSpeed(int) override {}
     void finish(std::chrono::milliseconds) override { ++finished; }
+    bool pending() override { return false; }
 
     QStringList spoken;
     QStringList boxes;
     QLineEdit* box = nullptr;
     int finished = 0;
+
+private:
+    bool say(const QString& text, platform::SpeakMode) override {
+        spoken.push_back(text);
+        boxes.push_back(box ? box->text() : QString());
+        return true;
+    }
 };
 
 // What the game says for `letter` with the default table.
@@ -78,6 +82,8 @@ protected:
     fakes::ScriptedDialogs dialogs;
     fakes::RecordingDesktop desktop;
     WatchingVoice voice;
+    // The voice the window speaks with.
+    platform::SystemVoice* machineVoice = &voice;
     fakes::ScriptedRandom random;
     std::unique_ptr<Form1a> w;
     int infoMade = 0;
@@ -99,7 +105,8 @@ protected:
     }
     void Make() {
         w = std::make_unique<Form1a>(
-            platform::Machine{folder, sound, clock, dialogs, desktop, voice, random}, [this] {
+            platform::Machine{folder, sound, clock, dialogs, desktop, *machineVoice, random},
+            [this] {
                 ++infoMade;
                 auto* d = new QDialog;
                 d->setObjectName("frmInfo");
@@ -554,4 +561,183 @@ TEST_F(Form1aTest, TheKeysComeBackToTheAnswerBox) {
     QApplication::setActiveWindow(nullptr);
     QApplication::setActiveWindow(w.get());
     typeWrong("back to the window");
+}
+
+namespace {
+
+// The value that picks praise or reproach `n` of six.
+double Phrase(int n) {
+    return (n % 6 + 0.5) / 6.0;
+}
+
+// One thing the child does, in a timed sequence.
+struct Step {
+    double at;     // seconds from the first draw
+    QString key;   // typed; empty: the Lettera button
+    char next = 0; // the letter a right key or the button draws
+    int phrase = 0;
+};
+
+// The window with a voice that takes time, played by the clock: what a quick child hears.
+class Form1aTimedVoiceTest : public Form1aTest {
+protected:
+    std::optional<fakes::TimedVoice> timed;
+
+    void SetUp() override {
+        Form1aTest::SetUp();
+        machineVoice = &timed.emplace(clock);
+    }
+
+    // Every step in turn, the clock moved to its time; what each left on screen, by time.
+    std::vector<std::pair<double, QString>> Play(const std::vector<Step>& steps) {
+        std::vector<std::pair<double, QString>> shown;
+        for (const Step& step : steps) {
+            clock.sleepUntil(step.at);
+            if (step.key.isEmpty()) {
+                Draw(step.next);
+            } else {
+                random.values = {Phrase(step.phrase), For(step.next ? step.next : 'A')};
+                Type(step.key);
+            }
+            shown.emplace_back(step.at, Caption("Label1"));
+        }
+        return shown;
+    }
+};
+
+// `right` right keys `gap` seconds apart through `letters`, after drawing its first letter.
+std::vector<Step> RightKeys(const std::string& letters, int right, double gap) {
+    std::vector<Step> steps{{0, {}, letters[0]}};
+    for (int i = 0; i < right; ++i)
+        steps.push_back({gap * (i + 1), QString(QChar(letters[std::size_t(i)])).toLower(),
+                         letters[std::size_t(i) + 1], i});
+    return steps;
+}
+
+// `keys` wrong keys over `seconds`, from `start`, while A is asked for.
+std::vector<Step> WrongKeys(double start, int keys, double seconds) {
+    std::vector<Step> steps{{0, {}, 'A'}};
+    for (int i = 0; i < keys; ++i)
+        steps.push_back({start + seconds * i / keys, QStringLiteral("b"), 0, i});
+    return steps;
+}
+
+// The letter whose speech `text` is; 0 for any other text.
+char NamedLetter(const QString& text) {
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (text == Said(letter))
+            return letter;
+    return 0;
+}
+
+bool IsReproach(const QString& text) {
+    return std::any_of(quirlano::kReproaches.begin(), quirlano::kReproaches.end(),
+                       [&](const QString& r) { return r.toLower() == text; });
+}
+
+} // namespace
+
+TEST_F(Form1aTimedVoiceTest, TheVoiceKeepsUpWithTheChild) {
+    // Every letter but the English ones, then the pool starts again.
+    const std::string cycle = "ABCDEFGHILMNOPQRSTUVZAB";
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        QStringList lastHeard; // whole, the last things heard, in this order
+        double silentWithin;   // seconds after the last step
+        int mostReproaches;
+        double mostReproachSeconds;
+    } cases[] = {
+        {"22 right letters in 11 s",
+         RightKeys(cycle, 22, 0.5),
+         {quirlano::kPraises[21 % 6].toLower(), Said('B')},
+         4.0,
+         0,
+         0},
+        {"waiting for praise and name",
+         RightKeys("AB", 1, 5.0),
+         {Said('A'), quirlano::kPraises[0].toLower(), Said('B')},
+         4.0,
+         0,
+         0},
+        {"15 wrong keys in 1.2 s, once the name was said",
+         WrongKeys(5.0, 15, 1.2),
+         {},
+         4.0,
+         2,
+         5.0},
+        {"15 wrong keys in 1.2 s while the name is said",
+         WrongKeys(0.3, 15, 1.2),
+         {Said('A'), quirlano::kReproaches[0].toLower()},
+         4.0,
+         2,
+         5.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machineVoice = &timed.emplace(clock);
+        Start();
+        const double begin = clock.now();
+        std::vector<Step> steps = c.steps;
+        for (Step& step : steps)
+            step.at += begin;
+        const auto shown = Play(steps);
+        const double last = steps.back().at;
+        EXPECT_LE(timed->silentAt(), last + c.silentWithin);
+        clock.advance(30);
+        const auto& heard = timed->heard();
+        ASSERT_GE(heard.size(), std::size_t(c.lastHeard.size()));
+        for (qsizetype i = 0; i < c.lastHeard.size(); ++i) {
+            const auto& h = heard[heard.size() - std::size_t(c.lastHeard.size() - i)];
+            EXPECT_EQ(h.text, c.lastHeard[i]);
+            EXPECT_TRUE(h.whole) << h.text.toStdString();
+        }
+        // No letter is named, not even in part, while another one is on screen.
+        for (const auto& h : heard) {
+            const char named = NamedLetter(h.text);
+            if (named == 0)
+                continue;
+            QString onScreen = QStringLiteral("A"); // the design state
+            for (const auto& [at, letter] : shown)
+                if (at <= h.start)
+                    onScreen = letter;
+                else if (at < h.end && letter != onScreen)
+                    onScreen = letter + QStringLiteral(" meanwhile");
+            EXPECT_EQ(onScreen, QString(QChar(named)))
+                << h.text.toStdString() << " from " << h.start - begin;
+        }
+        int reproaches = 0;
+        double reproachSeconds = 0;
+        for (const auto& h : heard)
+            if (IsReproach(h.text)) {
+                ++reproaches;
+                reproachSeconds += h.end - h.start;
+            }
+        EXPECT_LE(reproaches, c.mostReproaches);
+        EXPECT_LE(reproachSeconds, c.mostReproachSeconds);
+        if (c.mostReproaches > 0) {
+            EXPECT_GE(reproaches, 1);
+        }
+        w.reset();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(Form1aTimedVoiceTest, TheFarewellStopsWhatWasSaidAndIsHeardWholeBeforeTheEnd) {
+    Start();
+    // A praise and the next name still to say, then "Esci".
+    Play({{0, {}, 'A'}, {5, QStringLiteral("a"), 'H', 1}});
+    clock.advance(0.3);
+    const double esci = clock.now();
+    Find<QPushButton>("Command3d2")->click();
+    EXPECT_FALSE(w->isVisible());
+    // The window waited for it on the clock: nothing is left to say.
+    EXPECT_FALSE(timed->pending());
+    const auto& heard = timed->heard();
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard[heard.size() - 2].text, quirlano::kPraises[1].toLower());
+    EXPECT_FALSE(heard[heard.size() - 2].whole);
+    EXPECT_EQ(heard.back().text, quirlano::kFarewell.toLower());
+    EXPECT_TRUE(heard.back().whole);
+    EXPECT_EQ(heard.back().start, esci);
 }

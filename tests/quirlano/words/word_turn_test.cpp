@@ -89,5 +89,22 @@ TEST(WordTurn, KeysAndJudgement) {
     EXPECT_EQ(WordForCells(QString::fromUtf8("stra\xc3\x9f")).size(), 5); // ß stays one cell
 }
 
+TEST(WordTurn, OnlyTheLastRightCellOpensAGroupAndAWrongOneIsAboutItsCell) {
+    struct Case {
+        CellVerdict verdict;
+        int cell;
+        bool last;
+        Cue cue;
+    } const cases[] = {
+        {CellVerdict::Right, 0, false, Cue::Follows()},
+        {CellVerdict::Right, 4, true, Cue::NewGroup()},
+        {CellVerdict::Wrong, 0, false, Cue::Reproach("0")},
+        {CellVerdict::Wrong, 7, true, Cue::Reproach("7")},
+        {CellVerdict::None, 3, true, Cue::Follows()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CellCue(c.verdict, c.cell, c.last), c.cue) << c.cell << " " << c.last;
+}
+
 } // namespace
 } // namespace quirlano
