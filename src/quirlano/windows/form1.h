@@ -6,6 +6,7 @@
 #include "quirlano/quirlano1.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -18,6 +19,8 @@ namespace quirlano {
 
 inline const QString kWordTitle = QStringLiteral("Quirlano - Gioco con le parole");
 extern const QString kWordHelp;
+// The controls that end the program, off while the game is locked for a child.
+inline const QStringList kWordAdultControls = {QStringLiteral("Command3d3")};
 
 // The word game's window: a word of 5 to 8 letters, spoken, laid out letter by letter under the
 // pictures of the letter table, typed by the child one cell after the other. Shown modal by the

@@ -45,7 +45,11 @@ const QString kQuickHelp = QStringLiteral(
     "computer, con l'aiuto della grafica "
     "e del suono. Per estrarre una lettera cliccare sul bottone <Lettera> oppure premere Alt + "
     "L, una volta fatto ciò occorre battere con la tastiera la "
-    "lettera visualizzata corrispondente.");
+    "lettera visualizzata corrispondente.\n"
+    "Per un bambino piccolo, Opzioni > Blocca per il bambino (Ctrl + B) tiene il gioco a tutto "
+    "schermo e la tastiera solo per il gioco. Per sbloccare: tenere premuti insieme i due tasti "
+    "Ctrl, quello a sinistra e quello a destra, per 3 secondi senza altri tasti, poi rispondere "
+    "alla domanda.");
 
 namespace {
 
@@ -228,6 +232,7 @@ void Form1a::BuildMenus() {
                          QKeySequence(Qt::CTRL | Qt::Key_J),
                          [this] { data_.settings.englishLetters = menuxy->isChecked(); });
     menuxy->setCheckable(true);
+    AddChildLock(options);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));
     help->setObjectName(QStringLiteral("FileAiutoMenu"));
@@ -403,6 +408,7 @@ void Form1a::OpenWordGame() {
         data_, voice_, m_,
         [this](QString text, const Cue& cue) { return Speak(std::move(text), cue); },
         [this](QWidget* parent) { return OpenDictionary(parent); }, this);
+    lockKeeper_->Cover(words, kWordAdultControls);
     words.exec();
     if (words.endRequested() && !closing_)
         EndNow();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "controls.h"
+#include "lock_keeper.h"
 #include "platform/machine.h"
 #include "quirlano/letters/letter_turn.h"
 #include "quirlano/quirlano1.h"
@@ -19,6 +20,7 @@
 class QAction;
 class QDialog;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace quirlano {
@@ -59,6 +61,10 @@ public:
     // The dictionary manager over `parent`; false when the program must end.
     bool OpenDictionary(QWidget* parent);
 
+    // How the child lock takes the keyboard; tests put their own in place.
+    void setKeyboardGrab(KeyboardGrab grab);
+    bool childLocked() const;
+
     QUIRLANO1& data() { return data_; }
     GameVoice& gameVoice() { return voice_; }
     const LetterTurn& turn() const { return turn_; }
@@ -98,6 +104,9 @@ private:
     void QuickHelp();
     void Farewell();
     void EndNow();
+    // The lock's menu item, and the lock kept for the windows.
+    void AddChildLock(QMenu* options);
+    void ToggleChildLock();
     std::optional<QImage> LoadPicture(const QString& name) const;
     std::optional<QImage> TitlePicture() const;
     int Px(double twips) const;
@@ -147,6 +156,8 @@ private:
     QAction* MenuMic = nullptr;
     QAction* MenuESSE = nullptr;
     QAction* menuxy = nullptr;
+    QAction* MenuBlocco = nullptr;
+    LockKeeper* lockKeeper_ = nullptr;
 };
 
 } // namespace quirlano

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <fstream>
 #include <functional>
@@ -385,10 +387,14 @@ TEST_F(Form1aTest, HelpAddressesAndInformation) {
     EXPECT_EQ(dialogs.messages[0], quirlano::kQuickHelp);
     EXPECT_TRUE(quirlano::kQuickHelp.startsWith(
         "Quirlano con maestro multimediale\nQuesto programma consente ai bambini più piccini "));
-    EXPECT_TRUE(quirlano::kQuickHelp.endsWith(
+    EXPECT_TRUE(quirlano::kQuickHelp.contains(
         "e del suono. Per estrarre una lettera cliccare sul bottone <Lettera> oppure premere "
         "Alt + L, una volta fatto ciò occorre battere con la tastiera la lettera visualizzata "
-        "corrispondente."));
+        "corrispondente.\n"));
+    // The adult finds how to leave the child lock there too.
+    EXPECT_TRUE(quirlano::kQuickHelp.endsWith(
+        "Per sbloccare: tenere premuti insieme i due tasti Ctrl, quello a sinistra e quello a "
+        "destra, per 3 secondi senza altri tasti, poi rispondere alla domanda."));
     EXPECT_EQ(dialogs.icons[0], platform::MessageIcon::Information);
 
     // The help page is missing from this folder: said so, nothing opened.
@@ -740,4 +746,236 @@ TEST_F(Form1aTimedVoiceTest, TheFarewellStopsWhatWasSaidAndIsHeardWholeBeforeThe
     EXPECT_EQ(heard.back().text, quirlano::kFarewell.toLower());
     EXPECT_TRUE(heard.back().whole);
     EXPECT_EQ(heard.back().start, esci);
+}
+
+namespace {
+
+// The keyboard grab as the lock asks for it: granted or refused, each call noted.
+struct FakeGrab {
+    bool grants = true;
+    std::vector<std::pair<QWindow*, bool>> calls;
+    quirlano::KeyboardGrab seam() {
+        return [this](QWindow* window, bool grab) {
+            calls.emplace_back(window, grab);
+            return grants;
+        };
+    }
+};
+
+// A Ctrl key as X11 gives it: its symbol tells left from right.
+void Control(QWindow* window, QEvent::Type type, bool right, bool autoRepeat = false) {
+    QKeyEvent key(type, Qt::Key_Control, Qt::ControlModifier, right ? 105 : 37,
+                  right ? 0xffe4 : 0xffe3, 0, QString(), autoRepeat);
+    QApplication::sendEvent(window, &key);
+}
+
+// The lock's timer going off, without waiting for it.
+void Tick(QWidget* window) {
+    auto* poll = window->findChild<QTimer*>("SbloccoAttesa");
+    ASSERT_TRUE(poll);
+    ASSERT_TRUE(poll->isActive());
+    QTimerEvent tick(poll->timerId());
+    QApplication::sendEvent(poll, &tick);
+}
+
+// The desktop closing a window: its close box, its menu, Alt+F4.
+bool DesktopCloses(QWidget* window) {
+    QCloseEvent close;
+    QApplication::sendEvent(window->windowHandle(), &close);
+    QApplication::processEvents();
+    return !window->isVisible();
+}
+
+// What an adult's controls look like while the windows are locked, and after.
+struct LockedLook {
+    bool fullScreen;
+    bool menuBarShown;
+    bool hint;
+    bool operator==(const LockedLook&) const = default;
+};
+void PrintTo(const LockedLook& l, std::ostream* os) {
+    *os << "{full screen " << l.fullScreen << ", menu bar " << l.menuBarShown << ", hint " << l.hint
+        << "}";
+}
+constexpr LockedLook kLockedLook{true, false, true};
+constexpr LockedLook kFreeLook{false, true, false};
+LockedLook Look(QWidget* window) {
+    auto* hint = window->findChild<QLabel*>("Sblocco");
+    bool barShown = false;
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>())
+        barShown = barShown || !bar->isHidden();
+    return {window->isFullScreen(), barShown, hint && hint->isVisible()};
+}
+
+} // namespace
+
+class ChildLockWindowTest : public Form1aTest {
+protected:
+    FakeGrab grab;
+
+    void StartLockable() {
+        // A test before may have ended the program: QCoreApplication::exit outside a loop makes
+        // every later modal window return at once, until the application's loop runs again.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        Start();
+        w->setKeyboardGrab(grab.seam());
+    }
+    void LockNow() {
+        Find<QAction>("MenuBlocco")->trigger();
+        QApplication::processEvents();
+    }
+    // The adult's gesture: both Ctrl keys held three seconds, the keyboard repeating meanwhile.
+    void Gesture() {
+        QWindow* window =
+            QApplication::focusWindow() ? QApplication::focusWindow() : w->windowHandle();
+        Control(window, QEvent::KeyPress, false);
+        Control(window, QEvent::KeyPress, true);
+        clock.advance(1.5);
+        Control(window, QEvent::KeyRelease, true, true);
+        Control(window, QEvent::KeyPress, true, true);
+        clock.advance(1.6);
+        random.values = {0.0, 0.99}; // 11 + 49
+        Tick(w.get());
+        Control(window, QEvent::KeyRelease, false);
+        Control(window, QEvent::KeyRelease, true);
+    }
+    // The items for adults, each in a menu.
+    const std::vector<const char*> adultItems = {"Menudiz", "menuvoc",  "FileEsci",
+                                                 "Menuopz", "menubopa", "MenuHLP",
+                                                 "MenuPHP", "MenuMic",  "MenuBlocco"};
+};
+
+TEST_F(ChildLockWindowTest, TheToggleLocksAndOnlyTheGestureWithTheRightSumUnlocks) {
+    StartLockable();
+    Find<QAction>("FileInfo")->setEnabled(false); // off before: it stays off after
+    EXPECT_EQ(Find<QAction>("MenuBlocco")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
+    EXPECT_EQ(Find<QAction>("MenuBlocco")->text(), "&Blocca per il bambino");
+    LockNow();
+
+    ASSERT_TRUE(w->childLocked());
+    EXPECT_TRUE(Find<QAction>("MenuBlocco")->isChecked());
+    ASSERT_EQ(grab.calls.size(), 1u);
+    EXPECT_EQ(grab.calls[0], std::make_pair(w->windowHandle(), true));
+    EXPECT_EQ(Look(w.get()), kLockedLook);
+    auto* hint = Find<QLabel>("Sblocco");
+    EXPECT_TRUE(hint->text().startsWith("Per sbloccare: tieni premuti insieme i due tasti Ctrl"));
+    EXPECT_EQ(hint->geometry().bottom(), w->height() - 1);
+    EXPECT_GT(hint->y(), Find<QPushButton>("Command3d1")->geometry().bottom());
+    for (const char* name : adultItems)
+        EXPECT_FALSE(Find<QAction>(name)->isEnabled()) << name;
+    EXPECT_FALSE(Find<QAction>("FileInfo")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>("Command3d2")->isEnabled()); // Esci
+    EXPECT_FALSE(DesktopCloses(w.get()));
+    // The game goes on: letters, judged, and the buttons of the child.
+    EXPECT_TRUE(Find<QPushButton>("Command3d1")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>("Command3d4")->isEnabled());
+    Draw('B');
+    random.values = {0.0, For('C')};
+    Type("b");
+    EXPECT_EQ(voice.spoken.mid(1), (QStringList{"molto bene   ", Said('C')}));
+    // The item cannot unlock, should it be reached.
+    Find<QAction>("MenuBlocco")->setEnabled(true);
+    Find<QAction>("MenuBlocco")->trigger();
+    Find<QAction>("MenuBlocco")->setEnabled(false);
+    EXPECT_TRUE(w->childLocked());
+    EXPECT_TRUE(Find<QAction>("MenuBlocco")->isChecked());
+
+    // A wrong sum keeps it locked.
+    dialogs.answers = {QStringLiteral("59")};
+    Gesture();
+    ASSERT_EQ(dialogs.prompts.size(), 1u);
+    EXPECT_EQ(dialogs.prompts[0].prompt, "Quanto fa 11 + 49?");
+    EXPECT_EQ(dialogs.prompts[0].title, "Sblocca il gioco");
+    EXPECT_TRUE(w->childLocked());
+    EXPECT_EQ(Look(w.get()), kLockedLook);
+
+    dialogs.answers = {QStringLiteral("60")};
+    Gesture();
+    EXPECT_FALSE(w->childLocked());
+    EXPECT_FALSE(Find<QAction>("MenuBlocco")->isChecked());
+    ASSERT_EQ(grab.calls.size(), 2u);
+    EXPECT_EQ(grab.calls[1], std::make_pair(w->windowHandle(), false));
+    EXPECT_EQ(Look(w.get()), kFreeLook);
+    EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(w->findChild<QLabel*>("Sblocco"));
+    for (const char* name : adultItems)
+        EXPECT_TRUE(Find<QAction>(name)->isEnabled()) << name;
+    EXPECT_FALSE(Find<QAction>("FileInfo")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>("Command3d2")->isEnabled());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(DesktopCloses(w.get()));
+}
+
+TEST_F(ChildLockWindowTest, AKeyboardThatCannotBeHadIsSaidAndLeavesTheGameUnlocked) {
+    StartLockable();
+    grab.grants = false;
+    LockNow();
+    EXPECT_EQ(dialogs.messages, QStringList{quirlano::kNoKeyboardGrab});
+    EXPECT_TRUE(dialogs.messages[0].startsWith("Non è stato possibile bloccare la tastiera"));
+    EXPECT_FALSE(w->childLocked());
+    EXPECT_FALSE(Find<QAction>("MenuBlocco")->isChecked());
+    EXPECT_EQ(Look(w.get()), kFreeLook);
+    for (const char* name : adultItems)
+        EXPECT_TRUE(Find<QAction>(name)->isEnabled()) << name;
+    EXPECT_FALSE(w->findChild<QTimer*>("SbloccoAttesa")->isActive());
+}
+
+// The offscreen platform has no keyboard to grab: the real grab is refused the same way.
+TEST_F(ChildLockWindowTest, TheRealGrabRefusedOffscreenLeavesTheGameUnlocked) {
+    Start();
+    LockNow();
+    EXPECT_EQ(dialogs.messages, QStringList{quirlano::kNoKeyboardGrab});
+    EXPECT_FALSE(w->childLocked());
+}
+
+TEST_F(ChildLockWindowTest, TheWordGameOpenedWhileLockedIsLockedAndUnlocksWithTheGame) {
+    StartLockable();
+    LockNow();
+    ASSERT_TRUE(w->childLocked());
+    bool checked = false;
+    WhenReady<quirlano::Form1>(WordSaid, [&](quirlano::Form1* words) {
+        EXPECT_EQ(Look(words), kLockedLook);
+        for (const char* name : {"MenuDiz", "MenuFine", "MenuTorna", "Menuhelp"})
+            EXPECT_FALSE(words->findChild<QAction*>(name)->isEnabled()) << name;
+        EXPECT_FALSE(words->findChild<QToolButton*>("Command3d3")->isEnabled()); // Esci
+        EXPECT_TRUE(words->findChild<QToolButton*>("Command3d2")->isEnabled());  // Nuova parola
+        EXPECT_FALSE(DesktopCloses(words));
+        // The adult unlocks here: both windows are free again.
+        dialogs.answers = {QStringLiteral("60")};
+        Gesture();
+        EXPECT_FALSE(w->childLocked());
+        EXPECT_EQ(Look(words), kFreeLook);
+        EXPECT_TRUE(words->windowState() & Qt::WindowMaximized);
+
+        EXPECT_TRUE(words->findChild<QAction*>("MenuDiz")->isEnabled());
+        EXPECT_TRUE(words->findChild<QToolButton*>("Command3d3")->isEnabled());
+        checked = true;
+        words->findChild<QToolButton*>("Command3d1")->click(); // Torna a Lettere
+    });
+    Find<QPushButton>("Command3d4")->click();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(Look(w.get()), kFreeLook);
+}
+
+TEST_F(ChildLockWindowTest, TorneALettereLeavesTheWordGameAndTheLetterGameStaysLocked) {
+    StartLockable();
+    LockNow();
+    WhenReady<quirlano::Form1>(WordSaid, [](quirlano::Form1* words) {
+        words->findChild<QToolButton*>("Command3d1")->click();
+    });
+    Find<QPushButton>("Command3d4")->click();
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    EXPECT_TRUE(w->childLocked());
+    EXPECT_EQ(Look(w.get()), kLockedLook);
+    EXPECT_FALSE(DesktopCloses(w.get()));
+    // And the next word game is locked again.
+    bool locked = false;
+    WhenReady<quirlano::Form1>(WordSaid, [&](quirlano::Form1* words) {
+        locked = Look(words) == kLockedLook;
+        words->findChild<QToolButton*>("Command3d1")->click();
+    });
+    Find<QPushButton>("Command3d4")->click();
+    EXPECT_TRUE(locked);
 }
