@@ -90,6 +90,16 @@ QScreen* ScreenOf(const QWidget& w) {
     return QGuiApplication::primaryScreen();
 }
 
+QSizeF WindowRoom(const QWidget& window) {
+    const QScreen* screen = ScreenOf(window);
+    if (!screen)
+        return {};
+    if (window.isFullScreen())
+        return screen->geometry().size();
+    const QSize frame = window.frameGeometry().size() - window.size();
+    return screen->availableGeometry().size() - frame;
+}
+
 double FixedZoomOn(const QWidget& w, QSizeF design) {
     const QScreen* screen = ScreenOf(w);
     if (!screen)

@@ -29,6 +29,10 @@ double FixedZoom(QSizeF design, double screenHeight, QSizeF available);
 // The screen a window is on; the primary screen before it is on one. Null without screens.
 QScreen* ScreenOf(const QWidget& w);
 
+// The room a window may fill on its screen: the whole screen in full screen, else the screen's
+// free area less the desktop's frame around the window.
+QSizeF WindowRoom(const QWidget& window);
+
 // FixedZoom on the screen `w` is on, for a window of `design` size at 1 (frame included).
 double FixedZoomOn(const QWidget& w, QSizeF design);
 

@@ -99,12 +99,11 @@ std::optional<QImage> Form1::CellPicture(QChar letter) const {
 }
 
 void Form1::Rezoom() {
-    const QScreen* screen = platform::ScreenOf(*this);
-    const QSize frame = frameGeometry().size() - size();
-    const double zoom = screen
-                            ? platform::FillZoom(QSizeF(kDesignWidth, kDesignHeight + menuHeight_),
-                                                 QSizeF(screen->availableGeometry().size() - frame))
-                            : 1.0;
+    const QSizeF room = platform::WindowRoom(*this);
+    // A menu bar hidden (the child lock) leaves its room to the game.
+    const int menu = menuBar_->isHidden() ? 0 : menuHeight_;
+    const double zoom =
+        room.isEmpty() ? 1.0 : platform::FillZoom(QSizeF(kDesignWidth, kDesignHeight + menu), room);
     if (zoom != zoom_)
         ApplyZoom(zoom);
 }
@@ -383,6 +382,13 @@ void Form1::OpenManager() {
 void Form1::End() {
     ending_ = true;
     reject();
+}
+
+void Form1::changeEvent(QEvent* e) {
+    QDialog::changeEvent(e);
+    // Full screen and back: once the menu bar has been hidden or shown with it.
+    if (e->type() == QEvent::WindowStateChange)
+        QTimer::singleShot(0, this, [this] { Rezoom(); });
 }
 
 void Form1::showEvent(QShowEvent* e) {

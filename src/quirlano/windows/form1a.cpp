@@ -308,6 +308,13 @@ std::optional<QImage> Form1a::TitlePicture() const {
     return title;
 }
 
+void Form1a::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    // Full screen and back: once the menu bar has been hidden or shown with it.
+    if (e->type() == QEvent::WindowStateChange)
+        QTimer::singleShot(0, this, [this] { Rezoom(); });
+}
+
 void Form1a::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     // The frame is known once the window is shown.
@@ -541,12 +548,11 @@ void Form1a::Rezoom() {
     const QScreen* screen = platform::ScreenOf(*this);
     if (!screen)
         return;
+    // A menu bar hidden (the child lock) leaves its room to the game.
     const QSizeF design(kDesignWidth * LogicalDpi(*this, true) / 1440.0,
-                        kDesignHeight * LogicalDpi(*this, false) / 1440.0 + menuHeight_);
-    // The frame is the desktop's, at its own size whatever the zoom.
-    const QSize frame = frameGeometry().size() - size();
-    const double zoom =
-        platform::FillZoom(design, QSizeF(screen->availableGeometry().size() - frame));
+                        kDesignHeight * LogicalDpi(*this, false) / 1440.0 +
+                            (menuBar()->isHidden() ? 0 : menuHeight_));
+    const double zoom = platform::FillZoom(design, platform::WindowRoom(*this));
     if (zoom != zoom_ || pxX_ != LogicalDpi(*this, true) * zoom / 1440.0)
         ApplyZoom(zoom);
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -222,4 +223,20 @@ TEST_F(ZoomTest, TheWordWindowCentresItsEnlargedCellsOnEachScreen) {
         owned.reset();
         game.reset();
     }
+}
+
+// Locked for the child, the game has the whole screen and no menu bar: its zoom grows to fill
+// them, and goes back when unlocked.
+TEST_F(ZoomTest, TheLockedGameFillsTheWholeScreen) {
+    QScreen* screen = fakes::ScreenNamed("1920x1080");
+    ASSERT_TRUE(screen);
+    Start(screen);
+    game->setKeyboardGrab([](QWindow*, bool) { return true; });
+    const double unlocked = game->zoom();
+    Find<QAction>(game.get(), "MenuBlocco")->trigger();
+    ASSERT_TRUE(game->childLocked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game->zoom() != unlocked; }, 1000));
+    // 1080 pixels for the 471 of the design alone.
+    EXPECT_NEAR(game->zoom(), 2.29, 0.01);
+    ExpectGameLaidOut(*game);
 }
