@@ -100,6 +100,17 @@ QSizeF WindowRoom(const QWidget& window) {
     return screen->availableGeometry().size() - frame;
 }
 
+void KeepMinimumSize(QWidget& window, QSize smallest) {
+    if (const QSizeF room = WindowRoom(window); !room.isEmpty())
+        smallest = smallest.boundedTo(room.toSize());
+    smallest = smallest.expandedTo(QSize(0, 0));
+    window.setMinimumSize(smallest);
+    if (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    if (window.width() < smallest.width() || window.height() < smallest.height())
+        window.resize(window.size().expandedTo(smallest));
+}
+
 double FixedZoomOn(const QWidget& w, QSizeF design) {
     const QScreen* screen = ScreenOf(w);
     if (!screen)

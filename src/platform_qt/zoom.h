@@ -33,6 +33,11 @@ QScreen* ScreenOf(const QWidget& w);
 // free area less the desktop's frame around the window.
 QSizeF WindowRoom(const QWidget& window);
 
+// Sets `window`'s minimum size to `smallest`, but never beyond the room it has on its screen (a
+// desktop cannot maximise a window whose minimum it cannot give), and enlarges a window smaller
+// than that, unless the desktop sizes it (maximised or full screen: a resize would end that).
+void KeepMinimumSize(QWidget& window, QSize smallest);
+
 // FixedZoom on the screen `w` is on, for a window of `design` size at 1 (frame included).
 double FixedZoomOn(const QWidget& w, QSizeF design);
 

@@ -416,9 +416,7 @@ void Form1::LayOut() {
     // The rules count the frame too, as the window's outer size; they hold in design pixels.
     const QSize frame = frameGeometry().size() - size();
     const QSize smallest(Z(kMinWidth) - frame.width(), Z(kMinHeight) - frame.height());
-    setMinimumSize(smallest.expandedTo(QSize(0, 0)));
-    if (width() < smallest.width() || height() < smallest.height())
-        resize(size().expandedTo(smallest));
+    platform::KeepMinimumSize(*this, smallest);
     const int w = qRound(client_->width() / zoom_);
     const int left = (w - kButtonWidth) / 2;
     Command3d2->move(Z(left - 220), Z(kButtonTop));

@@ -523,9 +523,7 @@ void Form1a::LayOut() {
     const QSize frame = frameGeometry().size() - size();
     const QSize smallest(qRound(kMinWidth * zoom_) - frame.width(),
                          qRound(kMinHeight * zoom_) - frame.height());
-    setMinimumSize(smallest);
-    if (width() < smallest.width() || height() < smallest.height())
-        resize(size().expandedTo(smallest));
+    platform::KeepMinimumSize(*this, smallest);
     const double outerWidth = (width() + frame.width()) / pxX_;
     const double outerHeight = (height() + frame.height()) / pxY_;
     // Controls sit in the area under the menu bar, as the twips of the design count from there.

@@ -99,7 +99,9 @@ void ExpectGameLaidOut(Form1a& w) {
     ASSERT_TRUE(picture && label5 && text && buttons[3]);
     EXPECT_NEAR(px, 96 * zoom / 1440, 1e-9);
     EXPECT_NEAR(py, 96 * zoom / 1440, 1e-9);
-    EXPECT_EQ(w.minimumSize(), QSize(qRound(630 * zoom), qRound(480 * zoom)));
+    // In design pixels, within the screen: a desktop cannot maximise a window beyond it.
+    EXPECT_EQ(w.minimumSize(), QSize(qRound(630 * zoom), qRound(480 * zoom))
+                                   .boundedTo(w.screen()->availableGeometry().size()));
     // Picture1 reaches to 90 twips from the right edge.
     EXPECT_NEAR(picture->geometry().right() + 1, w.width() - 90 * px, 1.5);
     // The buttons and the answer box share one top edge, 2 buttons and 200 twips from the bottom,
@@ -238,5 +240,8 @@ TEST_F(ZoomTest, TheLockedGameFillsTheWholeScreen) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return game->zoom() != unlocked; }, 1000));
     // 1080 pixels for the 471 of the design alone.
     EXPECT_NEAR(game->zoom(), 2.29, 0.01);
+    // Laid out for it without a resize, which would end the full screen.
+    QApplication::processEvents();
+    EXPECT_TRUE(game->windowState() & Qt::WindowFullScreen);
     ExpectGameLaidOut(*game);
 }
