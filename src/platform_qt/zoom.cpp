@@ -103,10 +103,12 @@ QSizeF WindowRoom(const QWidget& window) {
 void KeepMinimumSize(QWidget& window, QSize smallest) {
     if (const QSizeF room = WindowRoom(window); !room.isEmpty())
         smallest = smallest.boundedTo(room.toSize());
+    // Qt enlarges a window to a larger minimum itself, and a resize ends a maximised or full
+    // screen state: the desktop is on its way to the new size, the minimum waits for it.
+    if (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        smallest = smallest.boundedTo(window.size());
     smallest = smallest.expandedTo(QSize(0, 0));
     window.setMinimumSize(smallest);
-    if (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
-        return;
     if (window.width() < smallest.width() || window.height() < smallest.height())
         window.resize(window.size().expandedTo(smallest));
 }

@@ -34,8 +34,8 @@ QScreen* ScreenOf(const QWidget& w);
 QSizeF WindowRoom(const QWidget& window);
 
 // Sets `window`'s minimum size to `smallest`, but never beyond the room it has on its screen (a
-// desktop cannot maximise a window whose minimum it cannot give), and enlarges a window smaller
-// than that, unless the desktop sizes it (maximised or full screen: a resize would end that).
+// desktop cannot maximise a window whose minimum it cannot give) nor, while the desktop sizes it
+// (maximised, full screen), beyond its present size; a smaller window is enlarged to it.
 void KeepMinimumSize(QWidget& window, QSize smallest);
 
 // FixedZoom on the screen `w` is on, for a window of `design` size at 1 (frame included).

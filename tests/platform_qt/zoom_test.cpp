@@ -83,3 +83,22 @@ TEST(Zoom, FontsGrowInTheirOwnUnit) {
     pixels.setPixelSize(11);
     EXPECT_EQ(platform::Zoomed(pixels, 1.5).pixelSize(), 17);
 }
+
+// The desktop has been asked to maximise or fill the screen and has not yet: a larger minimum
+// would make Qt resize the window itself, which ends that state.
+TEST(Zoom, AMinimumNeverUndoesTheDesktopsSize) {
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        QWidget window;
+        window.resize(400, 300);
+        window.setWindowState(state);
+        platform::KeepMinimumSize(window, {500, 400});
+        EXPECT_EQ(window.windowState(), state);
+        EXPECT_EQ(window.minimumSize(), QSize(400, 300));
+    }
+    // A window of its own size is enlarged to its minimum.
+    QWidget plain;
+    plain.resize(400, 300);
+    platform::KeepMinimumSize(plain, {500, 400});
+    EXPECT_EQ(plain.size(), QSize(500, 400));
+    EXPECT_EQ(plain.minimumSize(), QSize(500, 400));
+}
