@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLibraryInfo>
@@ -154,6 +155,16 @@ QString ProgramFontFamily(const QString& wanted) {
     }
     resolved[wanted] = family;
     return family;
+}
+
+QFont Face(const QString& wanted, double points, bool bold) {
+    QFont font(ProgramFontFamily(wanted));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    // The MS Sans Serif clone comes in a few small sizes only: larger text takes Tahoma.
+    if (wanted == QStringLiteral("MS Sans Serif") && QFontInfo(font).pointSizeF() < points * 0.8)
+        font.setFamily(ProgramFontFamily(QStringLiteral("Tahoma")));
+    return font;
 }
 
 double LogicalDpi(const QWidget& w, bool across) {

@@ -3,6 +3,7 @@
 
 #include "platform/dialogs.h"
 
+#include <QFont>
 #include <QString>
 
 #include <filesystem>
@@ -58,6 +59,14 @@ void InstallItalianTranslation(QApplication& app);
 // `wanted` ("Tahoma", "MS Sans Serif", "Script": Ecolier court, "Arial": Liberation Sans),
 // DejaVu Sans when its clone is not installed.
 QString ProgramFontFamily(const QString& wanted);
+
+// The face a form asks for ("Tahoma", "Script", "MS Sans Serif", "Arial"), at `points`.
+QFont Face(const QString& wanted, double points, bool bold);
+
+// A control's place on a form, in twips.
+struct Twips {
+    int left, top, width, height;
+};
 
 // Logical dots per inch of the widget's screen, across or down (96 without a screen): twips of
 // the forms are turned into pixels with it.

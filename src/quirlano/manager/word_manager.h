@@ -5,6 +5,7 @@
 // of the dictionary file into them, and the rules for adding and deleting words.
 
 #include "quirlano/dictionary/dictionary.h"
+#include "quirlano/words/word_lengths.h"
 
 #include <QChar>
 #include <QString>
@@ -46,8 +47,6 @@ QString AddedMessage(const QString& word);
 QString CannotStoreMessage(const QString& word);
 QString DeleteQuestion(const QString& word);
 
-// The words a typed or pasted word may have.
-inline constexpr int kShortestWord = 5, kLongestWord = 8;
 // Progress is shown every this many words of a length, and at the last one.
 inline constexpr int kProgressEvery = 200;
 // The window handles its events every this many words of a length.

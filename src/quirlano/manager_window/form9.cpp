@@ -23,9 +23,7 @@ namespace quirlano {
 namespace {
 
 // Design positions and sizes, in twips.
-struct Twips {
-    int left, top, width, height;
-};
+using platform::Twips;
 constexpr int kClientWidth = 7320, kClientHeight = 3960;
 constexpr Twips kPicture2{360, 240, 510, 510};
 constexpr Twips kLabel3{960, 120, 3135, 255};
@@ -60,10 +58,7 @@ const QColor kDarkBlue(0, 0, 128);
 const QColor kDarkRed(128, 0, 0);
 
 QFont Face(double points, bool bold) {
-    QFont font(platform::ProgramFontFamily(QStringLiteral("Tahoma")));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
+    return platform::Face(QStringLiteral("Tahoma"), points, bold);
 }
 
 void SetTextColour(QWidget* w, const QColor& colour) {

@@ -82,16 +82,6 @@ QObject* KeepTypingFocus(QWidget& window, std::function<QWidget*()> target) {
     return new TypingFocusKeeper(window, std::move(target));
 }
 
-QFont Face(const QString& wanted, double points, bool bold) {
-    QFont font(platform::ProgramFontFamily(wanted));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    // The MS Sans Serif clone comes in a few small sizes only: larger text takes Tahoma.
-    if (wanted == QStringLiteral("MS Sans Serif") && QFontInfo(font).pointSizeF() < points * 0.8)
-        font.setFamily(platform::ProgramFontFamily(QStringLiteral("Tahoma")));
-    return font;
-}
-
 std::optional<QImage> LoadShownPicture(const std::filesystem::path& folder, const QString& name,
                                        PictureScale scale, std::optional<QSize> fit) {
     if (name.isEmpty())

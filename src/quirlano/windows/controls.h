@@ -18,10 +18,9 @@
 
 namespace quirlano {
 
+using platform::Face;
 using platform::LogicalDpi;
-
-// The face a form asks for ("Tahoma", "Script", "MS Sans Serif", "Arial"), at `points`.
-QFont Face(const QString& wanted, double points, bool bold);
+using platform::Twips;
 
 // How a window draws its pictures: the screen's resolution, the window's zoom, and the device
 // pixels to each of the window's own (a HiDPI screen).

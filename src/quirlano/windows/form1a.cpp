@@ -54,9 +54,6 @@ const QString kQuickHelp = QStringLiteral(
 namespace {
 
 // Design positions and sizes, in twips.
-struct Twips {
-    int left, top, width, height;
-};
 constexpr Twips kLabel1{90, 90, 2535, 1545};
 constexpr Twips kLabel2{90, 1755, 2535, 1545};
 constexpr Twips kLabel4{90, 3420, 1185, 1605};

@@ -5,15 +5,15 @@
 // where the row stands, and the judgement of each typed letter.
 
 #include "quirlano/letters/cue.h"
+#include "quirlano/words/word_lengths.h"
 
 #include <QChar>
 #include <QString>
 
 namespace quirlano {
 
-inline constexpr int kWordCells = 8;    // letter cells of the word window
-inline constexpr int kCellPitch = 90;   // pixels from one cell to the next
-inline constexpr int kShortestWord = 5; // the game draws words of 5 letters or more
+inline constexpr int kWordCells = 8;  // letter cells of the word window
+inline constexpr int kCellPitch = 90; // pixels from one cell to the next
 
 // The cells that fit a client area `clientWidth` pixels wide, at most 8. Below 5, which only a
 // minimised window gives, it is 5: a word drawn then is laid out again when the window returns.
