@@ -2,16 +2,10 @@
 // The talking program's decisions, without its window.
 #include "vocimbox/talk/talk_session.h"
 
-#include "fakes/recording_sound_out.h"
-#include "fakes/recording_voice.h"
-#include "fakes/scripted_dialogs.h"
-#include "fakes/scripted_random.h"
-#include "fakes/virtual_clock.h"
+#include "fakes/fake_machine.h"
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include <fstream>
 
@@ -20,19 +14,11 @@ using vocimbox::TalkSession;
 
 namespace {
 
-class TalkSessionTest : public ::testing::Test {
+class TalkSessionTest : public ::testing::Test, protected fakes::FakeMachine {
 protected:
-    QTemporaryDir tmp;
-    fs::path folder{tmp.path().toStdString()};
-    fakes::VirtualClock clock;
-    fakes::RecordingSoundOut sound{clock};
-    fakes::ScriptedDialogs dialogs;
-    fakes::RecordingDesktop desktop;
-    fakes::RecordingVoice voice;
-    fakes::ScriptedRandom random;
-    TalkSession talk{{folder, sound, clock, dialogs, desktop, voice, random}};
+    TalkSession talk{machine()};
 
-    void SetUp() override { fs::copy(fs::path(PROGRAM_DIR) / "wav", folder / "wav"); }
+    void SetUp() override { CopyRecordings(PROGRAM_DIR); }
     void Load() { ASSERT_TRUE(talk.LoadVoice().ok()); }
     void Store(const std::string& name, const std::string& bytes) {
         std::ofstream(folder / name, std::ios::binary) << bytes;
