@@ -2,6 +2,7 @@
 #include "contact.h"
 
 #include "contact_config.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 
 namespace app {
@@ -53,6 +54,21 @@ QString ContactSentence() {
     if (!c.homePage.isEmpty())
         return QStringLiteral("Visita %1.").arg(c.homePage);
     return QStringLiteral("Chiedi a chi ti ha dato il programma come raggiungere l'autore.");
+}
+
+void OpenAddress(platform::Desktop& desktop, platform::Dialogs& dialogs, const QUrl& url) {
+    if (!desktop.openUrl(url))
+        dialogs.message(
+            QStringLiteral("Non è stato possibile aprire %1: manca un programma adatto.")
+                .arg(url.toDisplayString()));
+}
+
+void OpenHomePage(platform::Desktop& desktop, platform::Dialogs& dialogs,
+                  const std::filesystem::path& folder) {
+    if (const auto home = HomePage(folder))
+        OpenAddress(desktop, dialogs, *home);
+    else
+        dialogs.message(MissingHelpPageMessage());
 }
 
 } // namespace app

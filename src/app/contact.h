@@ -7,6 +7,11 @@
 #include <filesystem>
 #include <optional>
 
+namespace platform {
+class Desktop;
+class Dialogs;
+} // namespace platform
+
 namespace app {
 
 // Where the makers of both programs can be reached: set when the programs are built
@@ -29,6 +34,12 @@ std::optional<QUrl> HomePage(const std::filesystem::path& folder);
 inline const QString kHelpPage = QStringLiteral("quirlano.htm");
 std::optional<QUrl> HelpPage(const std::filesystem::path& folder);
 QString MissingHelpPageMessage();
+
+// Opens `url` with the desktop's program for it; says so when there is none.
+void OpenAddress(platform::Desktop& desktop, platform::Dialogs& dialogs, const QUrl& url);
+// Opens HomePage(), or says that the help page is missing.
+void OpenHomePage(platform::Desktop& desktop, platform::Dialogs& dialogs,
+                  const std::filesystem::path& folder);
 
 // One sentence on how to reach the makers.
 QString ContactSentence();

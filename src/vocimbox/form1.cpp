@@ -6,8 +6,6 @@
 #include "app/program.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "platform/sound_out.h"
-#include "platform/text_file.h"
 #include "platform_qt/qt_platform.h"
 #include "platform_qt/zoom.h"
 
@@ -98,7 +96,7 @@ private:
 };
 
 Form1::Form1(platform::Machine machine, std::function<void(QWidget*)> showInfo)
-    : m_(std::move(machine)), showInfo_(std::move(showInfo)) {
+    : m_(machine), showInfo_(std::move(showInfo)), talk_(std::move(machine)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kTitle);
     setWindowIcon(QIcon(QStringLiteral(":/art/face0.svg")));
@@ -163,8 +161,8 @@ void Form1::BuildControls() {
     Command3d1->setFocusPolicy(Qt::TabFocus);
     connect(Command3d1, &QPushButton::clicked, this, [this] { Speak(); });
     connect(Command3d2, &QPushButton::clicked, this, [this] {
-        if (voice_)
-            voice_->requestStop();
+        if (speech::Parlatore* voice = talk_.voice())
+            voice->requestStop();
     });
     connect(Command3d3, &QPushButton::clicked, this, [this] { close(); });
 
@@ -280,7 +278,7 @@ void Form1::BuildMenus() {
                      QKeySequence(Qt::CTRL | Qt::Key_F7),
                      [this, mail] {
                          if (mail)
-                             m_.desktop.openUrl(*mail);
+                             app::OpenAddress(m_.desktop, m_.dialogs, *mail);
                      })
         ->setEnabled(mail.has_value());
     app::AddMenuItem(help, "MenuPHP", QStringLiteral("&Visita Tessuma Home Page ..."),
@@ -292,12 +290,10 @@ void Form1::BuildMenus() {
 }
 
 void Form1::ShowInfo() {
-    otherWindowShown_ = true;
+    talk_.OtherWindowShown();
     if (showInfo_)
         showInfo_(this);
-    // Closing the dialog activates the window again, but not every desktop says so; before
-    // the first showing there is nothing to activate yet.
-    if (activatedOnce_ && otherWindowShown_ && !closing_)
+    if (talk_.ActivationDueAfterOtherWindow())
         Activate();
 }
 
@@ -306,13 +302,10 @@ bool Form1::Load() {
     ShowInfo();
     HScroll1->setValue(settings::kStartSpeed);
     MenuSPKR->setChecked(false);
-    const speech::MeasureResult measured = speech::MeasureUnitDurations(m_.folder);
-    if (!measured.ok()) {
+    const speech::MeasureResult measured = talk_.LoadVoice();
+    if (!measured.ok())
         m_.dialogs.message(app::MissingRecordingMessage(measured, m_.folder));
-        return false;
-    }
-    voice_.emplace(m_.folder, measured.durations, m_.sound, m_.clock);
-    return true;
+    return measured.ok();
 }
 
 void Form1::CenterOnScreen() {
@@ -325,24 +318,19 @@ void Form1::CenterOnScreen() {
 
 bool Form1::event(QEvent* e) {
     const bool handled = QMainWindow::event(e);
-    if (e->type() == QEvent::WindowActivate && voice_ && !closing_ &&
-        (!activatedOnce_ || otherWindowShown_))
+    if (e->type() == QEvent::WindowActivate && talk_.ActivationDue())
         Activate();
     return handled;
 }
 
 void Form1::Activate() {
-    otherWindowShown_ = false;
-    if (!unsaved_) {
-        settings::VocimboxSettings s{MenuSPKR->isChecked(), HScroll1->value(), MenuE->isChecked()};
-        settings::ReadSettings(m_.folder, s);
-        ApplySettings(s);
-    }
-    if (!activatedOnce_) {
-        activatedOnce_ = true;
+    const TalkSession::Activation a = talk_.Activate(ShownSettings());
+    if (a.settings)
+        ApplySettings(*a.settings);
+    if (a.greet) {
         Text1->setText(kGreeting);
         Speak();
-        if (closing_)
+        if (talk_.closing())
             return;
     }
     Text1->setFocus();
@@ -355,32 +343,20 @@ void Form1::ApplySettings(const settings::VocimboxSettings& s) {
     MenuE->setChecked(s.romagnaE);
 }
 
+settings::VocimboxSettings Form1::ShownSettings() const {
+    return {MenuSPKR->isChecked(), HScroll1->value(), MenuE->isChecked()};
+}
+
 void Form1::SaveSettings() {
-    const settings::VocimboxSettings s{MenuSPKR->isChecked(), HScroll1->value(),
-                                       MenuE->isChecked()};
-    std::string error;
-    if (settings::WriteSettings(m_.folder, s, &error)) {
-        unsaved_.reset();
-        return;
-    }
-    // Once is enough for the same choices: the bar loses the focus often.
-    const bool told = unsaved_ && *unsaved_ == s;
-    unsaved_ = s;
-    if (!told)
-        m_.dialogs.message(
-            QStringLiteral("Non è stato possibile salvare le impostazioni nel file %1: %2.\n\n"
-                           "Le scelte fatte restano valide fino alla chiusura del programma.")
-                .arg(QString::fromLatin1(settings::kSettingsFile.data(),
-                                         qsizetype(settings::kSettingsFile.size())),
-                     QString::fromStdString(error)));
+    talk_.SaveSettings(ShownSettings());
 }
 
 void Form1::Speak() {
-    if (!voice_ || voice_->speaking())
+    speech::Parlatore* voice = talk_.voice();
+    if (!voice || voice->speaking())
         return;
-    const QString text = Text1->text().toLower();
-    if (text.isEmpty()) {
-        m_.dialogs.message(QStringLiteral("Occorre prima inserire una frase"));
+    const std::optional<QString> text = talk_.Sentence(Text1->text());
+    if (!text) {
         Text1->setFocus();
         return;
     }
@@ -393,11 +369,11 @@ void Form1::Speak() {
     params.romagnaE = [this] { return MenuE->isChecked(); };
     params.pumpEvents = [] { QCoreApplication::processEvents(); };
     params.mouth = [this](int shape) { ShowMouth(shape); };
-    voice_->SpeakUnits(text, params);
+    voice->SpeakUnits(*text, params);
     Command3d1->setEnabled(true);
     // Unless the user took it to the text box or the speed bar meanwhile.
     QWidget* now = focusWidget();
-    if (focused && !closing_ && focused->window() == this && now != Text1 && now != HScroll1)
+    if (focused && !talk_.closing() && focused->window() == this && now != Text1 && now != HScroll1)
         focused->setFocus();
 }
 
@@ -408,42 +384,16 @@ void Form1::ShowMouth(int shape) {
 }
 
 void Form1::LoadTextFile() {
-    const auto answer = m_.dialogs.input(
-        QStringLiteral("Inserire nome file da caricare specificando tutto il percorso:"),
-        QStringLiteral("c:\\"), QString());
-    lastFileName_ = answer.value_or(QString());
-    if (lastFileName_.isEmpty())
-        return;
-    std::filesystem::path path = lastFileName_.toStdString();
-    if (path.is_relative())
-        path = m_.folder / path;
-    const platform::SmallTextFile file = platform::ReadSmallTextFile(path, kMaxTextFileBytes);
-    switch (file.status) {
-    case platform::SmallTextFile::TooLong:
-        m_.dialogs.message(QStringLiteral("File di testo troppo lungo!"));
-        break;
-    case platform::SmallTextFile::Unreadable:
-        m_.dialogs.message(QStringLiteral("Nome di file o percorso non valido: ") + lastFileName_);
-        break;
-    case platform::SmallTextFile::Ok: {
-        QString joined = file.text;
-        joined.remove(QLatin1Char('\r'));
-        joined.remove(QLatin1Char('\n'));
-        Text1->setText(joined);
-        break;
-    }
-    }
+    if (const std::optional<QString> text = talk_.LoadTextFile())
+        Text1->setText(*text);
 }
 
 void Form1::OpenHomePage() {
-    if (const auto home = app::HomePage(m_.folder))
-        m_.desktop.openUrl(*home);
-    else
-        m_.dialogs.message(app::MissingHelpPageMessage());
+    app::OpenHomePage(m_.desktop, m_.dialogs, m_.folder);
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == HScroll1 && e->type() == QEvent::FocusOut && !closing_)
+    if (watched == HScroll1 && e->type() == QEvent::FocusOut && !talk_.closing())
         SaveSettings();
     if (e->type() == QEvent::MouseButtonRelease) {
         for (QLabel* p : Picture1) {
@@ -455,12 +405,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void Form1::closeEvent(QCloseEvent* e) {
-    // Ends at once, even in the middle of a sentence: the engine drops its pause and the
-    // recording still sounding is cut.
-    closing_ = true;
-    if (voice_)
-        voice_->abort();
-    m_.sound.stop();
+    talk_.Close();
     e->accept();
     QCoreApplication::quit();
 }

@@ -4,6 +4,7 @@
 #include "platform/machine.h"
 #include "settings/settings.h"
 #include "speech/engine.h"
+#include "vocimbox/talk/talk_session.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -27,8 +28,6 @@ class QScrollBar;
 namespace vocimbox {
 
 inline const QString kTitle = QStringLiteral("Vocimbo");
-inline const QString kGreeting = QStringLiteral("Ciao, sono io che parlo.");
-inline constexpr std::size_t kMaxTextFileBytes = 32000;
 
 // The talking program's window: type a sentence, hear it, watch the mouth move.
 class Form1 : public QMainWindow {
@@ -46,7 +45,7 @@ public:
     // The speaking action of "&Parla".
     void Speak();
 
-    speech::Parlatore* voice() { return voice_ ? &*voice_ : nullptr; }
+    speech::Parlatore* voice() { return talk_.voice(); }
     int mouth() const { return mouth_; }
     // How much larger than its design the window is drawn on its screen.
     double zoom() const { return zoom_; }
@@ -64,6 +63,7 @@ private:
     void ShowInfo();
     void Activate();
     void ShowMouth(int shape);
+    settings::VocimboxSettings ShownSettings() const;
     void ApplySettings(const settings::VocimboxSettings& s);
     void SaveSettings();
     void LoadTextFile();
@@ -76,18 +76,8 @@ private:
 
     platform::Machine m_;
     std::function<void(QWidget* parent)> showInfo_;
-    std::optional<speech::Parlatore> voice_;
-    bool activatedOnce_ = false;
-    // Another window of the program (the information dialog) was shown: the next activation
-    // of this window runs. Message boxes, the file-name question and other programs do not
-    // count, so they never wipe the text box.
-    bool otherWindowShown_ = false;
-    // The last write of the settings file failed: what the screen shows is newer than the
-    // file, and holds until a write goes through.
-    std::optional<settings::VocimboxSettings> unsaved_;
-    bool closing_ = false;
+    TalkSession talk_;
     int mouth_ = 4;
-    QString lastFileName_;
 
     QSize design_; // the window at zoom 1, menu bar included
     double zoom_ = 1;

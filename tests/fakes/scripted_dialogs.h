@@ -58,7 +58,7 @@ class RecordingDesktop final : public platform::Desktop {
 public:
     bool openUrl(const QUrl& url) override {
         opened.push_back(url);
-        return true;
+        return openSucceeds;
     }
     bool startProgram(const QString& name) override {
         started.push_back(name);
@@ -66,6 +66,7 @@ public:
     }
     std::vector<QUrl> opened;
     QStringList started;
+    bool openSucceeds = true;
     bool startSucceeds = true;
 };
 

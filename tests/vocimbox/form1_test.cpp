@@ -375,76 +375,68 @@ TEST_F(Form1Test, ASettingsFileThatIsAFolderIsLeftAlone) {
     EXPECT_TRUE(fs::is_directory(folder / "vOCIMBOX.INI"));
 }
 
-TEST_F(Form1Test, LoadsTextFiles) {
+// What the file question gives goes into the box; a failure leaves the box as it is.
+TEST_F(Form1Test, ALoadedTextFileFillsTheBox) {
     StartQuietly();
-    const std::string tooLong(32001, 'a');
-    Store("32000.txt", std::string(32000, 'b'));
-    Store("32001.txt", tooLong);
-    Store("righe.txt", "uno\r\ndue\r\ntre\r\n");
-    Store("vuoto.txt", "");
-    Store("latino.txt", "citt\xE0 perch\xE9");
-    Store("utf8.txt", "\xEF\xBB\xBF"
-                      "città perché");
-    Store("binario.txt", std::string("ab\0cd", 5));
-    fs::create_directory(folder / "cartella");
-
-    struct Case {
-        QString name;
-        QString text;    // what the box holds afterwards
-        QString message; // empty: none
-    } cases[] = {
-        {"righe.txt", "unoduetre", ""},
-        {QString::fromStdString((folder / "32000.txt").string()), QString(32000, 'b'), ""},
-        {"32001.txt", QString(32000, 'b'), "File di testo troppo lungo!"},
-        {"latino.txt", "città perché", ""},
-        {"utf8.txt", "città perché", ""},
-        {"mancante.txt", "città perché", "Nome di file o percorso non valido: mancante.txt"},
-        {"cartella", "città perché", "Nome di file o percorso non valido: cartella"},
-        {"binario.txt", "città perché", "Nome di file o percorso non valido: binario.txt"},
-        {"", "città perché", ""}, // cancelled
-        {"vuoto.txt", "", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name.toStdString());
-        dialogs.messages.clear();
-        dialogs.answers.push_back(c.name.isEmpty() ? std::nullopt : std::optional(c.name));
+    Store("righe.txt", "uno\r\ndue\r\n");
+    for (const char* name : {"righe.txt", "mancante.txt"}) {
+        dialogs.answers.push_back(QString::fromLatin1(name));
         Find<QAction>("MenuTXT")->trigger();
-        EXPECT_EQ(Text()->text(), c.text);
-        EXPECT_EQ(dialogs.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(Text()->text(), "unodue") << name;
     }
-    ASSERT_FALSE(dialogs.prompts.empty());
-    EXPECT_EQ(dialogs.prompts[0].prompt,
-              "Inserire nome file da caricare specificando tutto il percorso:");
-    EXPECT_EQ(dialogs.prompts[0].title, "c:\\");
-    EXPECT_TRUE(dialogs.prompts[0].initial.isEmpty());
+    EXPECT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(sound.names().empty()); // nothing is spoken until "&Parla"
 }
 
-TEST_F(Form1Test, MenusCarryTheirCaptionsAndShortcuts) {
+// Every fixed text of the window, in one place: captions, tips and keys.
+TEST_F(Form1Test, FixedTexts) {
     StartQuietly();
-    struct Case {
+    EXPECT_EQ(w->windowTitle(), "Vocimbo");
+    struct Golden {
         const char* name;
-        const char* caption;
-        QKeySequence key;
-    } cases[] = {
-        {"MenuTXT", "&Carica file di testo ...", QKeySequence(Qt::CTRL | Qt::Key_T)},
-        {"MenuFine", "Fine", QKeySequence(Qt::CTRL | Qt::Key_F4)},
-        {"MenuE", "&Pronuncia la 'E' dei Romagnoli", {}},
-        {"MenuSPKR", "&Patch per driver dello Speaker interno", {}},
-        {"MenuHelpF1", "&Help", QKeySequence(Qt::Key_F1)},
-        {"MenuMail", "&Manda una mail all'autore ...", QKeySequence(Qt::CTRL | Qt::Key_F7)},
-        {"MenuPHP", "&Visita Tessuma Home Page ...", QKeySequence(Qt::CTRL | Qt::Key_F8)},
-        {"MenuPP", "&Parlatore personale ...", QKeySequence(Qt::CTRL | Qt::Key_P)},
-        {"MenuInfo", "&Info su Vocimbo ...", QKeySequence(Qt::Key_F4)},
+        const char* text;
+        const char* tip = "";
+        QKeySequence key = {};
+    } golden[] = {
+        {"MenuTXT", "&Carica file di testo ...", "", QKeySequence(Qt::CTRL | Qt::Key_T)},
+        {"MenuFine", "Fine", "", QKeySequence(Qt::CTRL | Qt::Key_F4)},
+        {"MenuE", "&Pronuncia la 'E' dei Romagnoli"},
+        {"MenuSPKR", "&Patch per driver dello Speaker interno"},
+        {"MenuHelpF1", "&Help", "", QKeySequence(Qt::Key_F1)},
+        {"MenuMail", "&Manda una mail all'autore ...", "", QKeySequence(Qt::CTRL | Qt::Key_F7)},
+        {"MenuPHP", "&Visita Tessuma Home Page ...", "", QKeySequence(Qt::CTRL | Qt::Key_F8)},
+        {"MenuPP", "&Parlatore personale ...", "", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"MenuInfo", "&Info su Vocimbo ...", "", QKeySequence(Qt::Key_F4)},
+        {"Label3", "Scrivi qua sotto la frase da dire:"},
+        {"Label1", "Velocità di parlata (da 130 a 290)"},
+        {"Command3d1", "&Parla", "Fa partire la parlata ..."},
+        {"Command3d2", "&Interrompi", "Interrompe la parlata"},
+        {"Command3d3", "&Uscita", "Esce dal programma "},
+        {"Picture1_5", "", "Visita il sito dell'autore ..."},
     };
-    for (const Case& c : cases) {
-        QAction* item = Find<QAction>(c.name);
-        ASSERT_TRUE(item);
-        EXPECT_EQ(item->text(), QString::fromUtf8(c.caption)) << c.name;
-        EXPECT_EQ(item->shortcut(), c.key) << c.name;
+    for (const Golden& g : golden) {
+        SCOPED_TRACE(g.name);
+        const QString name = QString::fromLatin1(g.name);
+        if (auto* item = w->findChild<QAction*>(name)) {
+            EXPECT_EQ(item->text(), QString::fromUtf8(g.text));
+            EXPECT_EQ(item->shortcut(), g.key);
+        } else if (auto* widget = w->findChild<QWidget*>(name)) {
+            const QVariant text = widget->property("text");
+            EXPECT_EQ(text.isValid() ? text.toString() : QString(), QString::fromUtf8(g.text));
+            EXPECT_EQ(widget->toolTip(), QString::fromUtf8(g.tip));
+        } else {
+            ADD_FAILURE() << "missing";
+        }
     }
+}
+
+TEST_F(Form1Test, StartsWithItsDefaultsAndF1Helps) {
+    StartQuietly();
+    EXPECT_FALSE(w->windowIcon().pixmap(32).isNull());
     EXPECT_TRUE(Find<QAction>("MenuE")->isChecked());
     EXPECT_FALSE(Find<QAction>("MenuSPKR")->isChecked());
+    EXPECT_EQ(Find<QScrollBar>("HScroll1")->minimum(), 130);
+    EXPECT_EQ(Find<QScrollBar>("HScroll1")->maximum(), 290);
 
     QTest::keyClick(w.get(), Qt::Key_F1);
     ASSERT_EQ(dialogs.messages.size(), 1);
@@ -513,17 +505,23 @@ TEST_F(Form1Test, ContactItemsFollowTheAddressesOfTheBuild) {
     }
 }
 
-TEST_F(Form1Test, ControlsCarryTheirCaptionsAndTips) {
+// Without a program for an address, the user is told which one could not be opened.
+TEST_F(Form1Test, AnAddressWithoutAProgramIsReported) {
+    struct Restore {
+        app::Contact built = app::ProgramContact();
+        ~Restore() { app::ProgramContact() = built; }
+    } restore;
+    app::ProgramContact() = {"autore@esempio.it", "https://esempio.it/"};
+    desktop.openSucceeds = false;
     StartQuietly();
-    EXPECT_EQ(w->windowTitle(), "Vocimbo");
-    EXPECT_FALSE(w->windowIcon().pixmap(32).isNull());
-    EXPECT_EQ(Find<QLabel>("Label3")->text(), "Scrivi qua sotto la frase da dire:");
-    EXPECT_EQ(Find<QLabel>("Label1")->text(), "Velocità di parlata (da 130 a 290)");
-    EXPECT_EQ(Find<QPushButton>("Command3d1")->text(), "&Parla");
-    EXPECT_EQ(Find<QPushButton>("Command3d1")->toolTip(), "Fa partire la parlata ...");
-    EXPECT_EQ(Find<QPushButton>("Command3d2")->toolTip(), "Interrompe la parlata");
-    EXPECT_EQ(Find<QPushButton>("Command3d3")->toolTip(), "Esce dal programma ");
-    EXPECT_EQ(Find<QLabel>("Picture1_5")->toolTip(), "Visita il sito dell'autore ...");
-    EXPECT_EQ(Find<QScrollBar>("HScroll1")->minimum(), 130);
-    EXPECT_EQ(Find<QScrollBar>("HScroll1")->maximum(), 290);
+    Find<QAction>("MenuMail")->trigger();
+    Find<QAction>("MenuPHP")->trigger();
+    QTest::mouseClick(Find<QLabel>("Picture1_5"), Qt::LeftButton);
+    EXPECT_EQ(desktop.opened.size(), 3u);
+    const QString home =
+        "Non è stato possibile aprire https://esempio.it/: manca un programma adatto.";
+    EXPECT_EQ(dialogs.messages,
+              (QStringList{"Non è stato possibile aprire mailto:autore@esempio.it?subject=Vocimbo: "
+                           "manca un programma adatto.",
+                           home, home}));
 }

@@ -4,12 +4,8 @@
 #include "vocimbox/form1.h"
 #include "vocimbox/info_dialog.h"
 
-#include "fakes/recording_sound_out.h"
-#include "fakes/recording_voice.h"
+#include "fakes/fake_machine.h"
 #include "fakes/screens.h"
-#include "fakes/scripted_dialogs.h"
-#include "fakes/scripted_random.h"
-#include "fakes/virtual_clock.h"
 #include "platform_qt/zoom.h"
 
 #include <gtest/gtest.h>
@@ -21,33 +17,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-namespace fs = std::filesystem;
 using vocimbox::Form1;
 
 namespace {
 
-class Form1Zoom : public ::testing::Test {
+class Form1Zoom : public ::testing::Test, protected fakes::FakeMachine {
 protected:
-    QTemporaryDir tmp;
-    fs::path folder{tmp.path().toStdString()};
-    fakes::VirtualClock clock;
-    fakes::RecordingSoundOut sound{clock};
-    fakes::ScriptedDialogs dialogs;
-    fakes::RecordingDesktop desktop;
-    fakes::RecordingVoice voice;
-    fakes::ScriptedRandom random;
-
-    void SetUp() override { fs::copy(fs::path(PROGRAM_DIR) / "wav", folder / "wav"); }
+    void SetUp() override { CopyRecordings(PROGRAM_DIR); }
 
     // Started as the program starts it, with its window first put on `screen`.
     std::unique_ptr<Form1> StartOn(const QScreen& screen) {
-        auto w = std::make_unique<Form1>(
-            platform::Machine{folder, sound, clock, dialogs, desktop, voice, random},
-            [](QWidget*) {});
+        auto w = std::make_unique<Form1>(machine(), [](QWidget*) {});
         w->move(screen.geometry().topLeft() + QPoint(20, 20));
         EXPECT_TRUE(w->Load());
         w->show();

@@ -243,12 +243,8 @@ void Form1a::BuildMenus() {
             Open(*mail);
     })->setEnabled(mail.has_value());
     app::AddMenuItem(help, "MenuPHP", QStringLiteral("&Visita 'Tessuma Home Page' ..."),
-                     QKeySequence(Qt::CTRL | Qt::Key_F9), [this] {
-                         if (const auto home = app::HomePage(m_.folder))
-                             Open(*home);
-                         else
-                             m_.dialogs.message(app::MissingHelpPageMessage());
-                     });
+                     QKeySequence(Qt::CTRL | Qt::Key_F9),
+                     [this] { app::OpenHomePage(m_.desktop, m_.dialogs, m_.folder); });
     help->addSeparator();
     app::AddMenuItem(help, "FileInfo", QStringLiteral("&Informazioni su Quirlano ..."),
                      QKeySequence(Qt::Key_F4), [this] { ShowInfo(); });
@@ -446,10 +442,7 @@ void Form1a::StartProgram(const QString& name, const QString& failure) {
 }
 
 void Form1a::Open(const QUrl& url) {
-    if (!m_.desktop.openUrl(url))
-        m_.dialogs.message(
-            QStringLiteral("Non è stato possibile aprire %1: manca un programma adatto.")
-                .arg(url.toDisplayString()));
+    app::OpenAddress(m_.desktop, m_.dialogs, url);
 }
 
 void Form1a::OpenHelpPage() {

@@ -408,6 +408,18 @@ TEST_F(Form1aTest, HelpAddressesAndInformation) {
     EXPECT_EQ(fs::path(desktop.opened[0].toLocalFile().toStdString()).filename(), "Quirlano.HTM");
     EXPECT_EQ(desktop.opened[2], QUrl("mailto:autore@esempio.it?subject=Quirlano"));
     EXPECT_EQ(desktop.opened[3], desktop.opened[0]);
+    // Without a program for an address, the user is told which one could not be opened.
+    desktop.openSucceeds = false;
+    dialogs.messages.clear();
+    for (const char* item : {"MenuMail", "MenuPHP"})
+        Find<QAction>(item)->trigger();
+    EXPECT_EQ(
+        dialogs.messages,
+        (QStringList{"Non è stato possibile aprire mailto:autore@esempio.it?subject=Quirlano: "
+                     "manca un programma adatto.",
+                     "Non è stato possibile aprire " + desktop.opened[0].toDisplayString() +
+                         ": manca un programma adatto."}));
+    desktop.openSucceeds = true;
 
     Find<QAction>("FileInfo")->trigger();
     Find<QAction>("FileInfo")->trigger();
