@@ -114,6 +114,20 @@ double PaintWeight(QStringView paint) {
     return paint.startsWith(u"url(") ? kGradientWeight : 1;
 }
 
+// The length of a `stroke-dasharray` pattern.
+double DashPeriod(QStringView dashes, double whole, double fontSize) {
+    // An odd count of lengths is repeated to make it even.
+    double period = 0;
+    int count = 0;
+    for (QStringView dash : dashes.tokenize(u',', Qt::SkipEmptyParts)) {
+        for (QStringView part : dash.tokenize(u' ', Qt::SkipEmptyParts)) {
+            period += std::abs(Length(part, whole, fontSize));
+            ++count;
+        }
+    }
+    return count % 2 ? 2 * period : period;
+}
+
 class Weigher {
 public:
     bool read(const QByteArray& bytes);
@@ -239,18 +253,8 @@ bool Weigher::visit(int index, const QTransform& ctm, Inherited style, int depth
         style.strokeWeight = PaintWeight(stroke);
     }
     const QStringView dashes = Property(node, QLatin1StringView("stroke-dasharray"));
-    if (!dashes.isEmpty()) {
-        // An odd count of lengths is repeated to make it even.
-        double period = 0;
-        int count = 0;
-        for (QStringView dash : dashes.tokenize(u',', Qt::SkipEmptyParts)) {
-            for (QStringView part : dash.tokenize(u' ', Qt::SkipEmptyParts)) {
-                period += std::abs(Length(part, cost.canvas.width(), style.fontSize));
-                ++count;
-            }
-        }
-        style.dashPeriod = count % 2 ? 2 * period : period;
-    }
+    if (!dashes.isEmpty())
+        style.dashPeriod = DashPeriod(dashes, cost.canvas.width(), style.fontSize);
     const QStringView fill = Property(node, QLatin1StringView("fill"));
     if (!fill.isEmpty())
         style.fillWeight = PaintWeight(fill);
