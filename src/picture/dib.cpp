@@ -147,6 +147,20 @@ QImage DecodeEncoded(Bytes bits, const Header& h) {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// The colours of a bitmap of up to 8 bits a pixel; black past the entries the header gives.
+std::array<QRgb, 256> ColorTable(Bytes info, const Header& h) {
+    std::array<QRgb, 256> table{};
+    if (h.bitCount <= 8) {
+        for (std::uint32_t i = 0; i < h.tableEntries; ++i) {
+            const std::uint64_t at = h.tableOffset + std::uint64_t(i) * h.entrySize;
+            table[i] = qRgb(info.u8(at + 2), info.u8(at + 1), info.u8(at));
+        }
+        for (std::uint32_t i = h.tableEntries; i < table.size(); ++i)
+            table[i] = qRgb(0, 0, 0);
+    }
+    return table;
+}
+
 } // namespace
 
 Dib DecodeDib(Bytes info, Bytes bits, unsigned usage) {
@@ -166,15 +180,7 @@ Dib DecodeDib(Bytes info, Bytes bits, unsigned usage) {
     if (!bits.has(0, h.height, stride))
         return {};
 
-    std::array<QRgb, 256> table{};
-    if (h.bitCount <= 8) {
-        for (std::uint32_t i = 0; i < h.tableEntries; ++i) {
-            const std::uint64_t at = h.tableOffset + std::uint64_t(i) * h.entrySize;
-            table[i] = qRgb(info.u8(at + 2), info.u8(at + 1), info.u8(at));
-        }
-        for (std::uint32_t i = h.tableEntries; i < table.size(); ++i)
-            table[i] = qRgb(0, 0, 0);
-    }
+    const std::array<QRgb, 256> table = ColorTable(info, h);
 
     QImage image(h.width, h.height, QImage::Format_ARGB32);
     if (image.isNull())

@@ -231,6 +231,8 @@ private:
     QPainterPath arcPath(const QRectF& box, QPointF start, QPointF end, ArcKind kind,
                          QPointF* arcStart, QPointF* arcEnd) const;
     QFont makeFont(double pixelHeight) const;
+    // The font at `height` target pixels, fitted to a cell height and an average width.
+    QFont fittedFont(double height, double xScale) const;
 
     QPainter& painter_;
     QTransform base_;           // the painter's transform at the start

@@ -3,6 +3,7 @@
 
 #include "picture/budget.h"
 #include "picture/picture.h"
+#include "picture/svg_outline.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -20,6 +21,15 @@ namespace picture::detail {
 
 namespace {
 
+using svg::kCurveEdges;
+using svg::Length;
+using svg::Outline;
+using svg::ParseTransform;
+using svg::PathOutline;
+using svg::PointsOutline;
+using svg::RectOutline;
+using svg::Scanner;
+
 // Qt's renderer spends a few microseconds on each element it keeps, more than our player does
 // on a record.
 constexpr double kElementCost = 10000;
@@ -31,295 +41,6 @@ constexpr double kFillSegmentCost = 5000;
 constexpr double kStrokeSegmentCost = 40000;
 // A curve or arc flattened, on top of it.
 constexpr double kCurveCost = 10000;
-// Curves and arcs are flattened into many straight edges.
-constexpr double kCurveEdges = 16;
-
-// Numbers and flags of path data, points lists and transforms, separated by white space or
-// commas, each number ending where the next cannot continue it ("1-2.5.5" is 1, -2.5, .5).
-class Scanner {
-public:
-    explicit Scanner(QStringView text) : text_(text) {}
-
-    void skipSeparators() {
-        while (at_ < text_.size() && (text_[at_].isSpace() || text_[at_] == u','))
-            ++at_;
-    }
-    bool atEnd() {
-        skipSeparators();
-        return at_ >= text_.size();
-    }
-    QChar peek() const { return at_ < text_.size() ? text_[at_] : QChar(); }
-    void advance() { ++at_; }
-
-    bool number(double& value) {
-        skipSeparators();
-        const qsizetype start = at_;
-        auto digits = [&] {
-            const qsizetype from = at_;
-            while (at_ < text_.size() && text_[at_] >= u'0' && text_[at_] <= u'9')
-                ++at_;
-            return at_ > from;
-        };
-        if (peek() == u'+' || peek() == u'-')
-            ++at_;
-        bool any = digits();
-        if (peek() == u'.') {
-            ++at_;
-            any = digits() || any;
-        }
-        if (any && (peek() == u'e' || peek() == u'E')) {
-            const qsizetype mark = at_;
-            ++at_;
-            if (peek() == u'+' || peek() == u'-')
-                ++at_;
-            if (!digits())
-                at_ = mark;
-        }
-        if (!any) {
-            at_ = start;
-            return false;
-        }
-        // Copied out as ASCII: QStringView::toDouble would allocate for each number.
-        char ascii[64];
-        const qsizetype n = std::min<qsizetype>(at_ - start, sizeof ascii);
-        qsizetype length = 0;
-        for (qsizetype i = text_[start] == u'+' ? 1 : 0; i < n; ++i)
-            ascii[length++] = char(text_[start + i].unicode());
-        const auto [end, error] = std::from_chars(ascii, ascii + length, value);
-        return error == std::errc() && std::isfinite(value);
-    }
-
-    // An arc's flags are one digit each, with or without a separator.
-    bool flag() {
-        skipSeparators();
-        if (peek() != u'0' && peek() != u'1')
-            return false;
-        ++at_;
-        return true;
-    }
-
-private:
-    QStringView text_;
-    qsizetype at_ = 0;
-};
-
-// What a shape's outline costs: where it is, how long, how many corners and edges.
-struct Outline {
-    QRectF bounds;
-    bool empty = true;
-    double length = 0;
-    double corners = 0;
-    double segments = 0; // lines, curves and arcs, as written
-    double curves = 0;
-    double edges = 0; // as the rasterizer sees them, curves flattened
-
-    // QRectF::united passes over rectangles of no size, as a line's first point is.
-    void include(QPointF p) {
-        if (empty)
-            bounds = QRectF(p, p);
-        bounds.setCoords(std::min(bounds.left(), p.x()), std::min(bounds.top(), p.y()),
-                         std::max(bounds.right(), p.x()), std::max(bounds.bottom(), p.y()));
-        empty = false;
-    }
-    void segment(QPointF from, QPointF to, double flattened = 1) {
-        include(to);
-        length += QLineF(from, to).length();
-        corners += 1;
-        segments += flattened > 0 ? 1 : 0;
-        curves += flattened > 1 ? 1 : 0;
-        edges += flattened;
-    }
-};
-
-Outline PathOutline(QStringView d) {
-    Outline o;
-    Scanner s(d);
-    QPointF current;
-    QPointF start;
-    QChar command;
-    while (!s.atEnd()) {
-        const QChar c = s.peek();
-        if (c.isLetter()) {
-            command = c;
-            s.advance();
-            if (command == u'z' || command == u'Z') {
-                o.segment(current, start);
-                current = start;
-            }
-            continue;
-        }
-        const QPointF base = command.isLower() ? current : QPointF();
-        double v[7];
-        auto read = [&](int n) {
-            for (int i = 0; i < n; ++i) {
-                if (!s.number(v[i]))
-                    return false;
-            }
-            return true;
-        };
-        // Path data is drawn up to its first error, as the renderer does.
-        switch (command.toUpper().unicode()) {
-        case u'M':
-            if (!read(2))
-                return o;
-            current = start = base + QPointF(v[0], v[1]);
-            o.include(current);
-            command = command == u'm' ? QChar(u'l') : QChar(u'L');
-            break;
-        case u'L':
-        case u'T':
-            if (!read(2))
-                return o;
-            o.segment(current, base + QPointF(v[0], v[1]),
-                      command.toUpper() == u'T' ? kCurveEdges : 1);
-            current = base + QPointF(v[0], v[1]);
-            break;
-        case u'H':
-            if (!read(1))
-                return o;
-            o.segment(current, QPointF(base.x() + v[0], current.y()));
-            current.setX(base.x() + v[0]);
-            break;
-        case u'V':
-            if (!read(1))
-                return o;
-            o.segment(current, QPointF(current.x(), base.y() + v[0]));
-            current.setY(base.y() + v[0]);
-            break;
-        case u'C':
-        case u'S':
-        case u'Q': {
-            const int pairs = command.toUpper() == u'C' ? 3 : 2;
-            if (!read(2 * pairs))
-                return o;
-            // The control polygon bounds the curve and is at least as long.
-            QPointF from = current;
-            for (int i = 0; i < pairs; ++i) {
-                const QPointF p = base + QPointF(v[2 * i], v[2 * i + 1]);
-                o.segment(from, p, i == 0 ? kCurveEdges : 0);
-                from = p;
-            }
-            current = from;
-            break;
-        }
-        case u'A': {
-            if (!read(3) || !s.flag() || !s.flag() || !read(2))
-                return o;
-            const QPointF to = base + QPointF(v[0], v[1]);
-            const double r = std::max(std::abs(v[0]), std::abs(v[1]));
-            const double chord = QLineF(current, to).length();
-            // At most half an ellipse beyond the chord, on either side of it.
-            const QPointF mid = (current + to) / 2;
-            const double reach = std::min(2 * r, chord / 2 + 2 * r);
-            o.include(mid - QPointF(reach, reach));
-            o.include(mid + QPointF(reach, reach));
-            o.segment(current, to, kCurveEdges);
-            o.length += std::numbers::pi * std::max(r, chord / 2);
-            current = to;
-            break;
-        }
-        default:
-            return o;
-        }
-    }
-    return o;
-}
-
-Outline RectOutline(const QRectF& r) {
-    Outline o;
-    o.include(r.topLeft());
-    o.include(r.bottomRight());
-    o.length = 2 * (std::abs(r.width()) + std::abs(r.height()));
-    o.corners = o.segments = o.edges = 4;
-    return o;
-}
-
-Outline PointsOutline(QStringView points, bool closed) {
-    Outline o;
-    Scanner s(points);
-    double x = 0;
-    double y = 0;
-    QPointF first;
-    QPointF current;
-    while (s.number(x) && s.number(y)) {
-        const QPointF p(x, y);
-        if (o.empty) {
-            first = p;
-            o.include(p);
-        } else {
-            o.segment(current, p);
-        }
-        current = p;
-    }
-    if (closed && !o.empty)
-        o.segment(current, first);
-    return o;
-}
-
-// A transform list: matrix, translate, scale, rotate, skewX, skewY, the first applied last.
-QTransform ParseTransform(QStringView text) {
-    QTransform result;
-    qsizetype at = 0;
-    while (at < text.size()) {
-        const qsizetype open = text.indexOf(u'(', at);
-        const qsizetype close = open < 0 ? -1 : text.indexOf(u')', open);
-        if (close < 0)
-            break;
-        const QStringView name = text.sliced(at, open - at).trimmed();
-        Scanner s(text.sliced(open + 1, close - open - 1));
-        std::vector<double> v;
-        double n = 0;
-        while (v.size() < 6 && s.number(n))
-            v.push_back(n);
-        auto arg = [&](std::size_t i, double otherwise) { return i < v.size() ? v[i] : otherwise; };
-        QTransform t;
-        if (name.endsWith(u"matrix") && v.size() == 6) {
-            t = QTransform(v[0], v[1], v[2], v[3], v[4], v[5]);
-        } else if (name.endsWith(u"translate")) {
-            t.translate(arg(0, 0), arg(1, 0));
-        } else if (name.endsWith(u"scale")) {
-            t.scale(arg(0, 1), arg(1, arg(0, 1)));
-        } else if (name.endsWith(u"rotate")) {
-            t.translate(arg(1, 0), arg(2, 0));
-            t.rotate(arg(0, 0));
-            t.translate(-arg(1, 0), -arg(2, 0));
-        } else if (name.endsWith(u"skewX")) {
-            t.shear(std::tan(qDegreesToRadians(arg(0, 0))), 0);
-        } else if (name.endsWith(u"skewY")) {
-            t.shear(0, std::tan(qDegreesToRadians(arg(0, 0))));
-        }
-        result = t * result;
-        at = close + 1;
-    }
-    return result;
-}
-
-// A length in user units: a number with a unit, or a percentage of `whole`.
-double Length(QStringView text, double whole, double fontSize) {
-    text = text.trimmed();
-    Scanner s(text);
-    double v = 0;
-    if (!s.number(v))
-        return 0;
-    const QStringView unit = text.sliced(text.size() - std::min<qsizetype>(2, text.size()));
-    if (text.endsWith(u'%'))
-        return v * whole / 100;
-    if (unit == u"in")
-        return v * 96;
-    if (unit == u"cm")
-        return v * 96 / 2.54;
-    if (unit == u"mm")
-        return v * 96 / 25.4;
-    if (unit == u"pt")
-        return v * 4 / 3;
-    if (unit == u"pc")
-        return v * 16;
-    if (unit == u"em")
-        return v * fontSize;
-    if (unit == u"ex")
-        return v * fontSize / 2;
-    return v;
-}
 
 // Elements that are drawn only when something refers to them, or never.
 bool NotDrawnInPlace(QStringView name) {
@@ -391,6 +112,20 @@ struct Inherited {
 
 double PaintWeight(QStringView paint) {
     return paint.startsWith(u"url(") ? kGradientWeight : 1;
+}
+
+// The length of a `stroke-dasharray` pattern.
+double DashPeriod(QStringView dashes, double whole, double fontSize) {
+    // An odd count of lengths is repeated to make it even.
+    double period = 0;
+    int count = 0;
+    for (QStringView dash : dashes.tokenize(u',', Qt::SkipEmptyParts)) {
+        for (QStringView part : dash.tokenize(u' ', Qt::SkipEmptyParts)) {
+            period += std::abs(Length(part, whole, fontSize));
+            ++count;
+        }
+    }
+    return count % 2 ? 2 * period : period;
 }
 
 class Weigher {
@@ -518,18 +253,8 @@ bool Weigher::visit(int index, const QTransform& ctm, Inherited style, int depth
         style.strokeWeight = PaintWeight(stroke);
     }
     const QStringView dashes = Property(node, QLatin1StringView("stroke-dasharray"));
-    if (!dashes.isEmpty()) {
-        // An odd count of lengths is repeated to make it even.
-        double period = 0;
-        int count = 0;
-        for (QStringView dash : dashes.tokenize(u',', Qt::SkipEmptyParts)) {
-            for (QStringView part : dash.tokenize(u' ', Qt::SkipEmptyParts)) {
-                period += std::abs(Length(part, cost.canvas.width(), style.fontSize));
-                ++count;
-            }
-        }
-        style.dashPeriod = count % 2 ? 2 * period : period;
-    }
+    if (!dashes.isEmpty())
+        style.dashPeriod = DashPeriod(dashes, cost.canvas.width(), style.fontSize);
     const QStringView fill = Property(node, QLatin1StringView("fill"));
     if (!fill.isEmpty())
         style.fillWeight = PaintWeight(fill);

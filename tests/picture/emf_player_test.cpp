@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The EMF player, on files built record by record: 100 x 100 device pixels drawn on 100 x 100.
+#include "mapped_rectangle.h"
 #include "metafile_builder.h"
 #include "picture/picture.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace picture {
 namespace {
@@ -136,46 +139,56 @@ TEST(EmfPlayer, BezierCurveInAPath) {
     EXPECT_TRUE(Clear(image, 12, 12)); // outside the curve
 }
 
-TEST(EmfPlayer, WorldTransformScalesAndMoves) {
-    EmfBuilder e = Filled(kRed);
-    Writer x;
-    x.f32(0.5f).f32(0).f32(0).f32(0.5f).f32(50).f32(0); // scale by half, 50 to the right
-    e.record(35, x.data()).rectangle(0, 0, 100, 100);
-    const QImage image = Render(e.finish());
-    EXPECT_TRUE(Near(image, 75, 25, kRed));
-    EXPECT_TRUE(Clear(image, 25, 25));
-    EXPECT_TRUE(Clear(image, 75, 75));
+// Transforms and mapping modes, on a red rectangle: where it lands and where it does not.
+using Mapping = test::MappedRectangle;
+
+class EmfMappingTest : public testing::TestWithParam<Mapping> {};
+
+TEST_P(EmfMappingTest, PutsTheRectangleWhereTheModeSays) {
+    test::ExpectMapped(GetParam());
 }
 
-TEST(EmfPlayer, ModifyWorldTransformMultiplies) {
-    EmfBuilder e = Filled(kRed);
-    Writer half;
-    half.f32(0.5f).f32(0).f32(0).f32(0.5f).f32(0).f32(0).u32(2); // left multiply
-    e.record(36, half.data()).record(36, half.data()).rectangle(0, 0, 100, 100);
-    const QImage image = Render(e.finish());
-    EXPECT_TRUE(Near(image, 20, 20, kRed));
-    EXPECT_TRUE(Clear(image, 30, 30)); // a quarter of the size
-}
-
-TEST(EmfPlayer, AnisotropicWindowAndViewport) {
-    EmfBuilder e = Filled(kRed);
-    e.record(17, {8}).record(9, {10, 10}).record(11, {50, 100}).record(12, {50, 0});
-    e.rectangle(0, 0, 10, 5);
-    const QImage image = Render(e.finish());
-    EXPECT_TRUE(Near(image, 75, 25, kRed));
-    EXPECT_TRUE(Clear(image, 25, 25));
-    EXPECT_TRUE(Clear(image, 75, 75));
-}
-
-TEST(EmfPlayer, HimetricHasYGrowingUpwards) {
-    // 100 pixels an inch: 1000 hundredths of a millimetre are 39.4 pixels.
-    EmfBuilder e = Filled(kRed);
-    e.record(17, {3}).record(12, {0, 100}).rectangle(0, 0, 1000, 1000);
-    const QImage image = Render(e.finish());
-    EXPECT_TRUE(Near(image, 20, 80, kRed));
-    EXPECT_TRUE(Clear(image, 20, 50));
-    EXPECT_TRUE(Clear(image, 50, 80));
-}
+INSTANTIATE_TEST_SUITE_P(
+    EmfPlayer, EmfMappingTest,
+    testing::Values(
+        Mapping{"WorldTransformScalesAndMoves",
+                [] {
+                    EmfBuilder e = Filled(kRed);
+                    Writer x;
+                    x.f32(0.5f).f32(0).f32(0).f32(0.5f).f32(50).f32(0); // half, 50 to the right
+                    return e.record(35, x.data()).rectangle(0, 0, 100, 100).finish();
+                },
+                {{75, 25}},
+                {{25, 25}, {75, 75}}},
+        // Twice half, left multiplied: a quarter of the size.
+        Mapping{"ModifyWorldTransformMultiplies",
+                [] {
+                    EmfBuilder e = Filled(kRed);
+                    Writer half;
+                    half.f32(0.5f).f32(0).f32(0).f32(0.5f).f32(0).f32(0).u32(2);
+                    e.record(36, half.data()).record(36, half.data());
+                    return e.rectangle(0, 0, 100, 100).finish();
+                },
+                {{20, 20}},
+                {{30, 30}}},
+        Mapping{"AnisotropicWindowAndViewport",
+                [] {
+                    EmfBuilder e = Filled(kRed);
+                    e.record(17, {8}).record(9, {10, 10}).record(11, {50, 100}).record(12, {50, 0});
+                    return e.rectangle(0, 0, 10, 5).finish();
+                },
+                {{75, 25}},
+                {{25, 25}, {75, 75}}},
+        // 100 pixels an inch: 1000 hundredths of a millimetre are 39.4 pixels.
+        Mapping{"HimetricHasYGrowingUpwards",
+                [] {
+                    EmfBuilder e = Filled(kRed);
+                    e.record(17, {3}).record(12, {0, 100});
+                    return e.rectangle(0, 0, 1000, 1000).finish();
+                },
+                {{20, 80}},
+                {{20, 50}, {50, 80}}}),
+    [](const testing::TestParamInfo<Mapping>& info) { return std::string(info.param.name); });
 
 TEST(EmfPlayer, RestoreDcWithNegativeRelativeLevels) {
     for (const auto& [level, expected] : {std::pair{-1, kBlue}, std::pair{-2, kGreen}}) {

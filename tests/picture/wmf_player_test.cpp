@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The WMF player, on files built record by record: a 100 x 100 unit picture drawn on 100 x 100
 // pixels, so that a logical unit is a pixel unless a test maps it otherwise.
+#include "mapped_rectangle.h"
 #include "metafile_builder.h"
 #include "picture/picture.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
+
+#include <string>
 
 namespace picture {
 namespace {
@@ -366,60 +369,74 @@ TEST(WmfPlayer, UnknownRecordsAreSkipped) {
     EXPECT_TRUE(Near(Render(w.finish()), 50, 50, kRed));
 }
 
-// The window maps logical units onto the picture's frame.
-TEST(WmfPlayer, AnisotropicWindowMapsOntoTheFrame) {
-    WmfBuilder w = Filled(kRed);
-    w.mapMode(8).windowOrg(1000, 1000).windowExt(1000, 2000).rectangle(1000, 1000, 1500, 3000);
-    const QImage image = Render(w.finish());
-    EXPECT_TRUE(Near(image, 25, 50, kRed));
-    EXPECT_TRUE(Clear(image, 75, 50));
+// Mapping modes, on a red rectangle: where it lands and where it does not.
+using Mapping = test::MappedRectangle;
+
+class WmfMappingTest : public testing::TestWithParam<Mapping> {};
+
+TEST_P(WmfMappingTest, PutsTheRectangleWhereTheModeSays) {
+    test::ExpectMapped(GetParam());
 }
 
-TEST(WmfPlayer, NegativeExtentFlipsTheAxis) {
-    WmfBuilder w = Filled(kRed);
-    w.mapMode(8).windowOrg(0, 100).windowExt(100, -100).rectangle(0, 0, 50, 50);
-    const QImage image = Render(w.finish());
-    EXPECT_TRUE(Near(image, 25, 75, kRed)); // y grows upwards: the rectangle is at the bottom
-    EXPECT_TRUE(Clear(image, 25, 25));
-}
-
-TEST(WmfPlayer, IsotropicKeepsUnitsSquare) {
-    WmfBuilder w = Filled(kRed);
-    w.mapMode(7).windowExt(100, 50).viewportExt(100, 100).rectangle(0, 0, 100, 50);
-    const QImage image = Render(w.finish());
-    EXPECT_TRUE(Near(image, 50, 25, kRed));
-    EXPECT_TRUE(Clear(image, 50, 75)); // anisotropic would have stretched it to the bottom
-}
-
-TEST(WmfPlayer, ViewportOriginAndExtentMoveThePicture) {
-    WmfBuilder w = Filled(kRed);
-    w.mapMode(8).windowExt(100, 100).viewportOrg(50, 50).viewportExt(50, 50);
-    const QImage image = Render(w.rectangle(0, 0, 100, 100).finish());
-    EXPECT_TRUE(Near(image, 75, 75, kRed));
-    EXPECT_TRUE(Clear(image, 25, 25));
-    EXPECT_TRUE(Clear(image, 75, 25));
-}
-
-TEST(WmfPlayer, ScaleWindowExtDividesAndMultiplies) {
-    WmfBuilder w = Filled(kRed);
-    // Window 100 x 100, then x * 2 / 1 and y * 1 / 2: a 50 x 50 rectangle covers 25 x 100.
-    w.mapMode(8).windowExt(100, 100).record(0x0410, {2, 1, 1, 2}).rectangle(0, 0, 50, 50);
-    const QImage image = Render(w.finish());
-    EXPECT_TRUE(Near(image, 10, 90, kRed));
-    EXPECT_TRUE(Clear(image, 40, 50));
-}
-
-TEST(WmfPlayer, MetricMapModeUsesTheHeadersUnits) {
-    // 254 units an inch: a tenth of a millimetre is a unit. MM_LOMETRIC has y growing upwards,
-    // so the window origin moves to the top of the page.
-    WmfBuilder w(QRect(0, 0, 100, 100), 254);
-    w.pen(kNullPen, 0, kBlack).select(0).brush(kSolid, kRed).select(1);
-    w.mapMode(2).windowOrg(0, 100).rectangle(0, 0, 50, 50);
-    const QImage image = Render(w.finish());
-    EXPECT_TRUE(Near(image, 25, 75, kRed));
-    EXPECT_TRUE(Clear(image, 75, 75));
-    EXPECT_TRUE(Clear(image, 25, 25));
-}
+INSTANTIATE_TEST_SUITE_P(
+    WmfPlayer, WmfMappingTest,
+    testing::Values(
+        // The window maps logical units onto the picture's frame.
+        Mapping{"AnisotropicWindowMapsOntoTheFrame",
+                [] {
+                    WmfBuilder w = Filled(kRed);
+                    w.mapMode(8).windowOrg(1000, 1000).windowExt(1000, 2000);
+                    return w.rectangle(1000, 1000, 1500, 3000).finish();
+                },
+                {{25, 50}},
+                {{75, 50}}},
+        // y grows upwards: the rectangle is at the bottom.
+        Mapping{"NegativeExtentFlipsTheAxis",
+                [] {
+                    WmfBuilder w = Filled(kRed);
+                    w.mapMode(8).windowOrg(0, 100).windowExt(100, -100);
+                    return w.rectangle(0, 0, 50, 50).finish();
+                },
+                {{25, 75}},
+                {{25, 25}}},
+        // Anisotropic would have stretched it to the bottom.
+        Mapping{"IsotropicKeepsUnitsSquare",
+                [] {
+                    WmfBuilder w = Filled(kRed);
+                    w.mapMode(7).windowExt(100, 50).viewportExt(100, 100);
+                    return w.rectangle(0, 0, 100, 50).finish();
+                },
+                {{50, 25}},
+                {{50, 75}}},
+        Mapping{"ViewportOriginAndExtentMoveThePicture",
+                [] {
+                    WmfBuilder w = Filled(kRed);
+                    w.mapMode(8).windowExt(100, 100).viewportOrg(50, 50).viewportExt(50, 50);
+                    return w.rectangle(0, 0, 100, 100).finish();
+                },
+                {{75, 75}},
+                {{25, 25}, {75, 25}}},
+        // Window 100 x 100, then x * 2 / 1 and y * 1 / 2: a 50 x 50 rectangle covers 25 x 100.
+        Mapping{"ScaleWindowExtDividesAndMultiplies",
+                [] {
+                    WmfBuilder w = Filled(kRed);
+                    w.mapMode(8).windowExt(100, 100).record(0x0410, {2, 1, 1, 2});
+                    return w.rectangle(0, 0, 50, 50).finish();
+                },
+                {{10, 90}},
+                {{40, 50}}},
+        // 254 units an inch: a tenth of a millimetre is a unit. MM_LOMETRIC has y growing
+        // upwards, so the window origin moves to the top of the page.
+        Mapping{"MetricMapModeUsesTheHeadersUnits",
+                [] {
+                    WmfBuilder w(QRect(0, 0, 100, 100), 254);
+                    w.pen(kNullPen, 0, kBlack).select(0).brush(kSolid, kRed).select(1);
+                    w.mapMode(2).windowOrg(0, 100);
+                    return w.rectangle(0, 0, 50, 50).finish();
+                },
+                {{25, 75}},
+                {{75, 75}, {25, 25}}}),
+    [](const testing::TestParamInfo<Mapping>& info) { return std::string(info.param.name); });
 
 TEST(WmfPlayer, IntersectAndExcludeClipRect) {
     WmfBuilder w = Filled(kRed);
