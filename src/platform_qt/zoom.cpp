@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "zoom.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -126,6 +129,12 @@ QFont Zoomed(QFont font, double zoom) {
     else if (font.pixelSize() > 0)
         font.setPixelSize(std::max(1, qRound(font.pixelSize() * zoom)));
     return font;
+}
+
+void ZoomMenus(QMenuBar& bar, double zoom) {
+    bar.setFont(Zoomed(QApplication::font(&bar), zoom));
+    for (QMenu* menu : bar.findChildren<QMenu*>())
+        menu->setFont(Zoomed(QApplication::font(menu), zoom));
 }
 
 void FollowScreen(QWidget& window, std::function<void()> changed) {

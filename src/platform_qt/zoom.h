@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QMenuBar;
 class QScreen;
 class QWidget;
 
@@ -43,6 +44,10 @@ double FixedZoomOn(const QWidget& w, QSizeF design);
 
 // `font` with its size multiplied by `zoom` (points or pixels, whichever it is given in).
 QFont Zoomed(QFont font, double zoom);
+
+// The menus of `bar` in the application's face times `zoom`. Menus are windows of their own:
+// they take no font from the window.
+void ZoomMenus(QMenuBar& bar, double zoom);
 
 // Calls `changed` when the window is shown on another screen than before, and when the screen it
 // is on changes size or resolution (a projector plugged in, the window moved to another monitor).

@@ -215,8 +215,7 @@ bool Form1::FitScreen() {
 
     // The menus are windows of their own: they take no font from this one.
     setFont(platform::Zoomed(QApplication::font(this), zoom));
-    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
-        menu->setFont(platform::Zoomed(QApplication::font(menu), zoom));
+    platform::ZoomMenus(*menuBar(), zoom);
     // The bar as high as designed, enlarged, like everything under it.
     menuBar()->setFixedHeight(qRound((design_.height() - kClient.height()) * zoom));
     for (QLabel* l : labelled_)

@@ -65,7 +65,6 @@ Form1::Form1(QUIRLANO1& data, GameVoice& voice, platform::Machine machine, Speak
     setModal(true);
     BuildControls();
     BuildMenus();
-    menuFont_ = menuBar_->font();
     menuHeight_ = menuBar_->sizeHint().height();
     // The whole screen the game is on, then maximised.
     if (const QScreen* screen = platform::ScreenOf(parent ? *parent->window() : *this))
@@ -141,10 +140,7 @@ void Form1::ApplyZoom(double zoom) {
     Picture2->setPicture(LoadShownPicture(m_.folder, kPicture2File, Scale(),
                                           QSize(kPicture2Width, kPicture2Height)));
     Picture2->setVisible(Picture2->picture().has_value());
-    const QFont menu = platform::Zoomed(menuFont_, zoom);
-    menuBar_->setFont(menu);
-    for (QMenu* m : menuBar_->findChildren<QMenu*>())
-        m->setFont(menu);
+    platform::ZoomMenus(*menuBar_, zoom);
     LayOut();
 }
 

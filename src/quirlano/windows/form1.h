@@ -85,9 +85,8 @@ private:
     bool building_ = false;
     bool closing_ = false;
     bool ending_ = false;
-    int cell_ = 0;    // the cell the child was typing in
-    double zoom_ = 0; // none yet: the first Rezoom lays everything out
-    QFont menuFont_;
+    int cell_ = 0;       // the cell the child was typing in
+    double zoom_ = 0;    // none yet: the first Rezoom lays everything out
     int menuHeight_ = 0; // the menu bar's height at zoom 1
 
     std::array<PictureBox*, 8> Picture1{};

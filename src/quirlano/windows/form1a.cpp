@@ -96,9 +96,8 @@ Form1a::Form1a(platform::Machine machine, std::function<QDialog*()> makeInfo)
     pxY_ = LogicalDpi(*this, false) / 1440.0;
     BuildControls();
     BuildMenus();
-    menuFont_ = menuBar()->font();
     menuHeight_ = menuBar()->sizeHint().height();
-    ApplyZoom(1);
+    Rezoom();
     platform::FollowScreen(*this, [this] { Rezoom(); });
     KeepTypingFocus(*this, [this] { return Text1; });
 }
@@ -533,9 +532,6 @@ void Form1a::LayOut() {
 }
 
 void Form1a::Rezoom() {
-    const QScreen* screen = platform::ScreenOf(*this);
-    if (!screen)
-        return;
     // A menu bar hidden (the child lock) leaves its room to the game.
     const QSizeF design(kDesignWidth * LogicalDpi(*this, true) / 1440.0,
                         kDesignHeight * LogicalDpi(*this, false) / 1440.0 +
@@ -563,10 +559,7 @@ void Form1a::ApplyZoom(double zoom) {
     if (wide > room)
         answer.setPointSizeF(std::max(12.0 * zoom, std::floor(answer.pointSizeF() * room / wide)));
     Text1->setFont(answer);
-    const QFont menu = platform::Zoomed(menuFont_, zoom);
-    menuBar()->setFont(menu);
-    for (QMenu* m : menuBar()->findChildren<QMenu*>())
-        m->setFont(menu);
+    platform::ZoomMenus(*menuBar(), zoom);
     Picture1->setZoom(zoom);
     if (Picture1->picture())
         Picture1->setPicture(shownPicture_.isEmpty() ? TitlePicture() : LoadPicture(shownPicture_));

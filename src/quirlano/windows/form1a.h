@@ -129,9 +129,8 @@ private:
         QFont font;
     };
     std::vector<Placed> placed_;
-    QFont menuFont_;
     int menuHeight_ = 0; // the menu bar's height at zoom 1
-    double zoom_ = 1;
+    double zoom_ = 0;    // none yet: the first Rezoom lays everything out
     double pxX_ = 1.0 / 15;
     double pxY_ = 1.0 / 15;
     // The picture file of the letter shown; empty for the title picture.

@@ -3,12 +3,8 @@
 #include "quirlano/windows/form1.h"
 #include "quirlano/windows/form1a.h"
 
+#include "fakes/fake_machine.h"
 #include "fakes/offscreen.h"
-#include "fakes/recording_sound_out.h"
-#include "fakes/recording_voice.h"
-#include "fakes/scripted_dialogs.h"
-#include "fakes/scripted_random.h"
-#include "fakes/virtual_clock.h"
 #include "picture/picture.h"
 #include "quirlano/letters/letter_table.h"
 
@@ -21,7 +17,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -45,18 +40,13 @@ const Screen kScreens[] = {
 
 class ZoomTest : public ::testing::Test {
 protected:
-    QTemporaryDir tmp;
-    fs::path folder{tmp.path().toStdString()};
-    fakes::VirtualClock clock;
-    fakes::RecordingSoundOut sound{clock};
-    fakes::ScriptedDialogs dialogs;
-    fakes::RecordingDesktop desktop;
-    fakes::RecordingVoice voice;
-    fakes::ScriptedRandom random;
+    fakes::FakeMachine fake;
+    const fs::path& folder = fake.folder;
+    fakes::ScriptedRandom& random = fake.random;
     std::unique_ptr<Form1a> game;
 
     void SetUp() override {
-        fs::copy(fs::path(PROGRAM_DIR) / "wav", folder / "wav");
+        fake.CopyRecordings(PROGRAM_DIR);
         fs::copy_file(fs::path(PROGRAM_DIR) / "ALESSICO.DAT", folder / "ALESSICO.DAT");
         // The shipped pictures, the word window's photo included.
         for (const auto& entry : fs::directory_iterator(PROGRAM_DIR))
@@ -68,7 +58,7 @@ protected:
         game.reset();
         QApplication::processEvents();
     }
-    platform::Machine Machine() { return {folder, sound, clock, dialogs, desktop, voice, random}; }
+    platform::Machine Machine() { return fake.machine(); }
     // The main window, maximised on `screen`.
     void Start(QScreen* screen) {
         game = std::make_unique<Form1a>(Machine(), [] { return nullptr; });
