@@ -34,12 +34,19 @@ Parlatore::Parlatore(std::filesystem::path programFolder, const UnitDurations& d
     : folder_(std::move(programFolder)), durations_(durations), sound_(sound), clock_(clock) {}
 
 void Parlatore::PlayUnit(std::string_view unit, const EngineParams& params) {
+    PlayUnit(unit, params, Recordings());
+}
+
+platform::FolderListing Parlatore::Recordings() const {
+    return platform::FolderListing(platform::PathForWriting(folder_, "wav"));
+}
+
+void Parlatore::PlayUnit(std::string_view unit, const EngineParams& params,
+                         const platform::FolderListing& recordings) {
     std::string key = UnitKey(unit);
     if (!key.empty()) {
         if (IsPlayableUnitName(unit)) {
-            const auto file =
-                platform::FindFileNoCase(folder_, "wav\\" + std::string(unit) + ".wav");
-            if (file)
+            if (const auto file = recordings.find(std::string(unit) + ".wav"))
                 sound_.start(*file);
         } else {
             // Cannot be a file name: a silent unit, timed like a blank.
@@ -65,9 +72,11 @@ void Parlatore::SpeakUnits(const QString& text, const EngineParams& params) {
         return;
     speaking_ = true;
     stop_ = false;
+    // Listed once a text: a text is many lookups in the same folder.
+    const platform::FolderListing recordings = Recordings();
     TextToUnits units(text, params.romagnaE);
     while (auto unit = units.next()) {
-        PlayUnit(*unit, params);
+        PlayUnit(*unit, params, recordings);
         if (stop_)
             break;
     }

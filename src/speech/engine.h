@@ -11,6 +11,7 @@
 
 namespace platform {
 class Clock;
+class FolderListing;
 class SoundOut;
 } // namespace platform
 
@@ -58,6 +59,11 @@ public:
     bool speaking() const { return speaking_; }
 
 private:
+    // The voice folder's files, in any case of their names.
+    platform::FolderListing Recordings() const;
+    void PlayUnit(std::string_view unit, const EngineParams& params,
+                  const platform::FolderListing& recordings);
+
     std::filesystem::path folder_;
     UnitDurations durations_;
     platform::SoundOut& sound_;

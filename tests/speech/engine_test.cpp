@@ -144,6 +144,18 @@ TEST_F(EngineTest, RecordingRemovedAfterStartUpIsASilenceOfTheMeasuredLength) {
     EXPECT_DOUBLE_EQ(clock.now(), 100.0 + 2 * Pause("o") + 0.2);
 }
 
+// A voice folder copied from another system may have its folder and names in capitals.
+TEST_F(EngineTest, RecordingsAreFoundWhateverTheCaseOfTheirFolderAndNames) {
+    fs::rename(folder / "wav" / "ci.wav", folder / "wav" / "CI.WAV");
+    fs::rename(folder / "wav", folder / "WAV");
+    Parlatore voice(folder, durations, sound, clock);
+    voice.SpeakUnits(QStringLiteral("ciao"), FixedParams(150, false, true));
+    EXPECT_EQ(sound.startedNames(),
+              (std::vector<std::string>{"CI.WAV", "i.wav", "a.wav", "o.wav"}));
+    voice.PlayUnit("ci", FixedParams(150, false, true));
+    EXPECT_EQ(sound.startedNames().back(), "CI.WAV");
+}
+
 TEST_F(EngineTest, UnitsThatCannotBeFileNamesAreSilentBlanks) {
     Put(":.wav", 10); // possible here, never a valid recording name
     Put("3.wav", 10);
