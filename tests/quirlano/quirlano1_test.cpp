@@ -193,10 +193,10 @@ TEST_F(GameSpeakTest, TheSpeedGoesToTheSystemVoiceWheneverTheFileHoldsOne) {
 
 TEST_F(GameSpeakTest, TheLetterTableIsReadAgainBeforeEveryText) {
     Say(QStringLiteral("a"));
-    EXPECT_EQ(data.letters.figura(1), "Albero");
+    EXPECT_EQ(data.letters.Figura[LetterRow(1)], "Albero");
     Store("datiquirlano.txt", "A, a, a, Ape, ape.png");
     Say(QStringLiteral("a"));
-    EXPECT_EQ(data.letters.figura(1), "Ape");
+    EXPECT_EQ(data.letters.Figura[LetterRow(1)], "Ape");
     fs::remove(folder / "datiquirlano.txt");
     Say(QStringLiteral("a"));
     EXPECT_EQ(dialogs.messages.size(), 1);
