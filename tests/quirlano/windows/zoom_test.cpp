@@ -5,6 +5,7 @@
 
 #include "fakes/find.h"
 #include "fakes/game_folder.h"
+#include "fakes/machine_test.h"
 #include "fakes/offscreen.h"
 #include "laid_out.h"
 #include "picture/picture.h"
@@ -40,11 +41,8 @@ const Screen kScreens[] = {
     {"2560x1440", 2.9, 2.2}, {"3840x2160", 4.35, 3.25}, {"1920x1080@2", 2.2, 1.6},
 };
 
-class ZoomTest : public ::testing::Test {
+class ZoomTest : public fakes::MachineTest {
 protected:
-    fakes::FakeMachine fake;
-    const fs::path& folder = fake.folder;
-    fakes::ScriptedRandom& random = fake.random;
     std::unique_ptr<Form1a> game;
 
     // The shipped pictures, the word window's photo included.
