@@ -4,31 +4,32 @@
 #include "audio/audio_module.h"
 
 #include <QCoreApplication>
-#include <QLibrary>
 
 namespace app {
 
-namespace {
+AudioModule::AudioModule(const QString& folder)
+    : library_(folder + QStringLiteral("/" QUIRLANO_AUDIO_MODULE)) {}
 
-// Loaded once and never unloaded: the objects it makes live as long as the program.
-QFunctionPointer Entry(const char* name) {
-    static QLibrary* module = [] {
-        auto* library = new QLibrary(QCoreApplication::applicationDirPath() +
-                                     QStringLiteral("/" QUIRLANO_AUDIO_MODULE));
-        if (!library->load())
+QFunctionPointer AudioModule::entry(const char* name) {
+    if (!tried_) {
+        tried_ = true;
+        if (!library_.load())
             qWarning("Suono e voce di sistema non disponibili: %s",
-                     qPrintable(library->errorString()));
-        return library;
-    }();
-    return module->isLoaded() ? module->resolve(name) : nullptr;
+                     qPrintable(library_.errorString()));
+    }
+    return library_.isLoaded() ? library_.resolve(name) : nullptr;
 }
 
-} // namespace
+AudioModule& ProgramAudioModule() {
+    // Never destroyed: the module stays loaded to the very end.
+    static auto* module = new AudioModule(QCoreApplication::applicationDirPath());
+    return *module;
+}
 
 platform::SoundOut* LazySoundOut::sound() {
     if (!tried_) {
         tried_ = true;
-        if (auto make = reinterpret_cast<MakeSoundOutFn>(Entry("quirlano_make_sound_out")))
+        if (auto make = reinterpret_cast<MakeSoundOutFn>(module_.entry("quirlano_make_sound_out")))
             sound_.reset(make(folder_.string().c_str()));
     }
     return sound_.get();
@@ -44,8 +45,8 @@ void LazySoundOut::stop() {
         s->stop();
 }
 
-std::unique_ptr<platform::SystemVoice> MakeSystemVoice() {
-    auto make = reinterpret_cast<MakeSystemVoiceFn>(Entry("quirlano_make_system_voice"));
+std::unique_ptr<platform::SystemVoice> MakeSystemVoice(AudioModule& module) {
+    auto make = reinterpret_cast<MakeSystemVoiceFn>(module.entry("quirlano_make_system_voice"));
     return std::unique_ptr<platform::SystemVoice>(make ? make() : nullptr);
 }
 

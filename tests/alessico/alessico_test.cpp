@@ -7,6 +7,7 @@
 
 #include "fakes/kill_harness.h"
 #include "fakes/scripted_dialogs.h"
+#include "fakes/word_lists.h"
 
 #include <QProcess>
 #include <QSet>
@@ -64,12 +65,7 @@ protected:
     }
 };
 
-WordLists Lists(std::initializer_list<std::pair<int, QStringList>> entries) {
-    WordLists lists;
-    for (const auto& [length, words] : entries)
-        ListOf(lists, length) = words;
-    return lists;
-}
+using fakes::Lists;
 
 } // namespace
 

@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 namespace fakes {
 
@@ -25,10 +29,26 @@ struct FakeMachine {
     RecordingVoice voice;
     ScriptedRandom random;
 
-    platform::Machine machine() { return {folder, sound, clock, dialogs, desktop, voice, random}; }
+    platform::Machine machine() { return machine(voice); }
+    // The same machine with a system voice of the test's own.
+    platform::Machine machine(platform::SystemVoice& own) {
+        return {folder, sound, clock, dialogs, desktop, own, random};
+    }
     // The recordings of the voice, from the program folder of the build.
     void CopyRecordings(const std::filesystem::path& programDir) {
         std::filesystem::copy(programDir / "wav", folder / "wav");
+    }
+    // The files of `dir` whose names end in one of `extensions` (".wmf"), copied in.
+    void CopyFiles(const std::filesystem::path& dir,
+                   std::initializer_list<std::string_view> extensions) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            for (std::string_view extension : extensions)
+                if (entry.path().extension() == extension)
+                    std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+    }
+    // A file of the program folder, byte for byte.
+    void Store(const std::string& name, const std::string& bytes) const {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
     }
 };
 

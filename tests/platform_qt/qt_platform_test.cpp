@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -30,6 +31,39 @@ TEST(QtPlatform, FontClonesOrTheirFallback) {
     const bool wine = std::filesystem::exists("/usr/share/wine/fonts/tahoma.ttf");
     EXPECT_EQ(platform::ProgramFontFamily("Tahoma"), wine ? "Tahoma" : "DejaVu Sans");
     EXPECT_EQ(platform::ProgramFontFamily("No Such Face"), "DejaVu Sans");
+}
+
+// The face a control asks for, as it is drawn: the clone of the face, or its stand-in. The MS Sans
+// Serif clone has bitmaps of 13, 16 and 20 pixels only: text much larger takes the Tahoma clone.
+TEST(QtPlatform, FacesResolveToTheirCloneOrStandInAtEachSize) {
+    if (!std::filesystem::exists("/usr/share/wine/fonts/ms_sans_serif.ttf") ||
+        !std::filesystem::exists("/usr/share/wine/fonts/tahoma.ttf"))
+        GTEST_SKIP() << "the clones of the Wine fonts are not installed";
+    struct Case {
+        const char* face;
+        double points;
+        bool bold;
+        const char* family; // as drawn
+        int pixels;
+    } cases[] = {
+        {"MS Sans Serif", 8.25, false, "MS Sans Serif", 13},
+        {"MS Sans Serif", 9.75, true, "MS Sans Serif", 13},
+        // Its nearest bitmap is near enough.
+        {"MS Sans Serif", 12, true, "MS Sans Serif", 13},
+        {"MS Sans Serif", 18, true, "Tahoma", 24},
+        {"MS Sans Serif", 24, true, "Tahoma", 32},
+        {"MS Sans Serif", 36, false, "Tahoma", 48},
+        {"Tahoma", 8.25, false, "Tahoma", 11},
+        {"Tahoma", 60, true, "Tahoma", 80},
+        {"No Such Face", 12, false, "DejaVu Sans", 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.face << " " << c.points);
+        const QFontInfo drawn(platform::Face(QString::fromLatin1(c.face), c.points, c.bold));
+        EXPECT_EQ(drawn.family().toStdString(), c.family);
+        EXPECT_EQ(drawn.pixelSize(), c.pixels);
+        EXPECT_EQ(drawn.bold(), c.bold);
+    }
 }
 
 TEST(QtPlatform, ConfirmAnswersTrueForOkOnly) {

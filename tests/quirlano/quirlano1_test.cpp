@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "quirlano/quirlano1.h"
 
-#include "fakes/recording_sound_out.h"
-#include "fakes/recording_voice.h"
-#include "fakes/scripted_dialogs.h"
-#include "fakes/scripted_random.h"
-#include "fakes/virtual_clock.h"
+#include "fakes/game_folder.h"
+#include "fakes/machine_test.h"
 #include "platform/files.h"
 #include "speech/durations.h"
 #include "speech/engine.h"
@@ -22,30 +19,20 @@ using namespace quirlano;
 
 namespace {
 
-class GameSpeakTest : public ::testing::Test {
+class GameSpeakTest : public fakes::MachineTest {
 protected:
-    QTemporaryDir tmp;
-    fs::path folder{tmp.path().toStdString()};
-    fakes::VirtualClock clock;
-    fakes::RecordingSoundOut sound{clock};
-    fakes::ScriptedDialogs dialogs;
-    fakes::RecordingVoice voice;
-    fakes::ScriptedRandom random;
     QUIRLANO1 data;
     std::optional<speech::Parlatore> parlatore;
     std::optional<GameVoice> game;
 
     void SetUp() override {
-        fs::copy(fs::path(PROGRAM_DIR) / "wav", folder / "wav");
+        fakes::FillGameFolder(fake, PROGRAM_DIR);
         const auto measured = speech::MeasureUnitDurations(folder);
         ASSERT_TRUE(measured.ok());
         parlatore.emplace(folder, measured.durations, sound, clock);
         game.emplace(data, GameMachine{folder, dialogs, voice, random}, *parlatore);
-        Store("datiquirlano.txt", DefaultLetterTableBytes());
     }
-    void Store(const std::string& name, const std::string& bytes) {
-        std::ofstream(folder / name, std::ios::binary) << bytes;
-    }
+    void Store(const std::string& name, const std::string& bytes) { fake.Store(name, bytes); }
     Spoken Say(QString text) { return game->GameSpeak(text); }
     // The time the parlatore took for `text` at `speed`, from the recordings' sizes.
     double Expected(const QString& text, int speed, bool romagna = true) {
@@ -193,10 +180,10 @@ TEST_F(GameSpeakTest, TheSpeedGoesToTheSystemVoiceWheneverTheFileHoldsOne) {
 
 TEST_F(GameSpeakTest, TheLetterTableIsReadAgainBeforeEveryText) {
     Say(QStringLiteral("a"));
-    EXPECT_EQ(data.letters.figura(1), "Albero");
+    EXPECT_EQ(data.letters.Figura[LetterRow(1)], "Albero");
     Store("datiquirlano.txt", "A, a, a, Ape, ape.png");
     Say(QStringLiteral("a"));
-    EXPECT_EQ(data.letters.figura(1), "Ape");
+    EXPECT_EQ(data.letters.Figura[LetterRow(1)], "Ape");
     fs::remove(folder / "datiquirlano.txt");
     Say(QStringLiteral("a"));
     EXPECT_EQ(dialogs.messages.size(), 1);

@@ -4,6 +4,7 @@
 #include "vocimbox/info_dialog.h"
 
 #include "app/contact.h"
+#include "fakes/fixed_texts.h"
 #include "fakes/recording_sound_out.h"
 #include "fakes/recording_voice.h"
 #include "fakes/scripted_dialogs.h"
@@ -392,42 +393,25 @@ TEST_F(Form1Test, ALoadedTextFileFillsTheBox) {
 TEST_F(Form1Test, FixedTexts) {
     StartQuietly();
     EXPECT_EQ(w->windowTitle(), "Vocimbo");
-    struct Golden {
-        const char* name;
-        const char* text;
-        const char* tip = "";
-        QKeySequence key = {};
-    } golden[] = {
-        {"MenuTXT", "&Carica file di testo ...", "", QKeySequence(Qt::CTRL | Qt::Key_T)},
-        {"MenuFine", "Fine", "", QKeySequence(Qt::CTRL | Qt::Key_F4)},
-        {"MenuE", "&Pronuncia la 'E' dei Romagnoli"},
-        {"MenuSPKR", "&Patch per driver dello Speaker interno"},
-        {"MenuHelpF1", "&Help", "", QKeySequence(Qt::Key_F1)},
-        {"MenuMail", "&Manda una mail all'autore ...", "", QKeySequence(Qt::CTRL | Qt::Key_F7)},
-        {"MenuPHP", "&Visita Tessuma Home Page ...", "", QKeySequence(Qt::CTRL | Qt::Key_F8)},
-        {"MenuPP", "&Parlatore personale ...", "", QKeySequence(Qt::CTRL | Qt::Key_P)},
-        {"MenuInfo", "&Info su Vocimbo ...", "", QKeySequence(Qt::Key_F4)},
-        {"Label3", "Scrivi qua sotto la frase da dire:"},
-        {"Label1", "Velocità di parlata (da 130 a 290)"},
-        {"Command3d1", "&Parla", "Fa partire la parlata ..."},
-        {"Command3d2", "&Interrompi", "Interrompe la parlata"},
-        {"Command3d3", "&Uscita", "Esce dal programma "},
-        {"Picture1_5", "", "Visita il sito dell'autore ..."},
-    };
-    for (const Golden& g : golden) {
-        SCOPED_TRACE(g.name);
-        const QString name = QString::fromLatin1(g.name);
-        if (auto* item = w->findChild<QAction*>(name)) {
-            EXPECT_EQ(item->text(), QString::fromUtf8(g.text));
-            EXPECT_EQ(item->shortcut(), g.key);
-        } else if (auto* widget = w->findChild<QWidget*>(name)) {
-            const QVariant text = widget->property("text");
-            EXPECT_EQ(text.isValid() ? text.toString() : QString(), QString::fromUtf8(g.text));
-            EXPECT_EQ(widget->toolTip(), QString::fromUtf8(g.tip));
-        } else {
-            ADD_FAILURE() << "missing";
-        }
-    }
+    fakes::ExpectFixedTexts(
+        *w,
+        {
+            {"MenuTXT", "&Carica file di testo ...", "", QKeySequence(Qt::CTRL | Qt::Key_T)},
+            {"MenuFine", "Fine", "", QKeySequence(Qt::CTRL | Qt::Key_F4)},
+            {"MenuE", "&Pronuncia la 'E' dei Romagnoli"},
+            {"MenuSPKR", "&Patch per driver dello Speaker interno"},
+            {"MenuHelpF1", "&Help", "", QKeySequence(Qt::Key_F1)},
+            {"MenuMail", "&Manda una mail all'autore ...", "", QKeySequence(Qt::CTRL | Qt::Key_F7)},
+            {"MenuPHP", "&Visita Tessuma Home Page ...", "", QKeySequence(Qt::CTRL | Qt::Key_F8)},
+            {"MenuPP", "&Parlatore personale ...", "", QKeySequence(Qt::CTRL | Qt::Key_P)},
+            {"MenuInfo", "&Info su Vocimbo ...", "", QKeySequence(Qt::Key_F4)},
+            {"Label3", "Scrivi qua sotto la frase da dire:"},
+            {"Label1", "Velocità di parlata (da 130 a 290)"},
+            {"Command3d1", "&Parla", "Fa partire la parlata ..."},
+            {"Command3d2", "&Interrompi", "Interrompe la parlata"},
+            {"Command3d3", "&Uscita", "Esce dal programma "},
+            {"Picture1_5", "", "Visita il sito dell'autore ..."},
+        });
 }
 
 TEST_F(Form1Test, StartsWithItsDefaultsAndF1Helps) {

@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     app::Program program(qapp, QStringLiteral("quirlano"), QStringLiteral("Quirlano"),
-                         app::MakeSystemVoice);
+                         [] { return app::MakeSystemVoice(); });
     quirlano::Form1a window(program.machine(), quirlano::MakeInfoDialog);
     return app::RunMainWindow(qapp, program, window);
 }

@@ -226,7 +226,7 @@ QString LetterName(const LetterTable& table, QChar letter, bool adultNames) {
     const int number = letter.unicode() - 64;
     if (number < 1 || number > kLetters)
         return {};
-    return adultNames ? table.nomelung(number) : table.shortName(number);
+    return adultNames ? table.Nomelung[LetterRow(number)] : table.nomecor[LetterRow(number)];
 }
 
 } // namespace quirlano

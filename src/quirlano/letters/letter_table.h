@@ -24,18 +24,17 @@ inline constexpr int kLetterTableFields = 5 * kLetters;
 // is cut here rather than cost the voice minutes of audio.
 inline constexpr int kLetterTableFieldChars = 200;
 
-// How each letter is named aloud and illustrated, by letter number 1 (A) to 26 (Z).
+// The row of letter number `letter`, 1 (A) to 26 (Z), in each array of a LetterTable.
+constexpr std::size_t LetterRow(int letter) {
+    return std::size_t(letter - 1);
+}
+
+// How each letter is named aloud and illustrated: one array per field of the file, A first.
 struct LetterTable {
     std::array<QString, kLetters> Nomelung; // the name as adults say it ("ESSE")
     std::array<QString, kLetters> nomecor;  // the short name of the first school year ("sè")
     std::array<QString, kLetters> Figura;   // the object that begins with the letter
     std::array<QString, kLetters> file;     // its picture, relative to the program folder
-
-    // By letter number, 1 to 26.
-    const QString& nomelung(int letter) const { return Nomelung[std::size_t(letter - 1)]; }
-    const QString& shortName(int letter) const { return nomecor[std::size_t(letter - 1)]; }
-    const QString& figura(int letter) const { return Figura[std::size_t(letter - 1)]; }
-    const QString& picture(int letter) const { return file[std::size_t(letter - 1)]; }
 
     bool operator==(const LetterTable&) const = default;
 };

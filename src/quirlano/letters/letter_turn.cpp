@@ -29,9 +29,9 @@ QString LetterSpeech(const LetterTable& table, QChar capital, bool adultNames) {
     if (number < 1 || number > kLetters)
         return {};
     if (capital == QLatin1Char('H'))
-        return table.figura(number) + QStringLiteral(",    acca");
+        return table.Figura[LetterRow(number)] + QStringLiteral(",    acca");
     return LetterName(table, capital, adultNames) + QStringLiteral(", come,   ") +
-           table.figura(number);
+           table.Figura[LetterRow(number)];
 }
 
 QString UpperCaseTyped(const QString& typed) {
@@ -72,8 +72,8 @@ DrawnLetter LetterTurn::DrawLetter(platform::Random& random, bool englishLetters
     DrawnLetter drawn;
     drawn.capital = QChar(char16_t(u'A' + k));
     drawn.small = QChar(char16_t(u'a' + k));
-    drawn.picture = table.picture(k + 1);
-    drawn.figura = table.figura(k + 1);
+    drawn.picture = table.file[LetterRow(k + 1)];
+    drawn.figura = table.Figura[LetterRow(k + 1)];
     drawn.speech = LetterSpeech(table, drawn.capital, adultNames);
     current_ = drawn.capital;
     return drawn;

@@ -93,7 +93,7 @@ std::optional<QImage> Form1::CellPicture(QChar letter) const {
     const int number = letter.unicode() - 'A' + 1;
     if (number < 1 || number > kLetters)
         return std::nullopt;
-    return LoadShownPicture(m_.folder, data_.letters.picture(number), Scale(),
+    return LoadShownPicture(m_.folder, data_.letters.file[LetterRow(number)], Scale(),
                             QSize(kCellWidth, kPictureHeight));
 }
 

@@ -4,6 +4,7 @@
 #include "controls.h"
 #include "lock_keeper.h"
 #include "platform/machine.h"
+#include "quirlano/layout/letter_window_layout.h"
 #include "quirlano/letters/letter_turn.h"
 #include "quirlano/quirlano1.h"
 #include "speech/engine.h"
@@ -13,9 +14,9 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 #include <optional>
-#include <vector>
 
 class QAction;
 class QDialog;
@@ -87,6 +88,8 @@ private:
     void BuildControls();
     void BuildMenus();
     void LayOut();
+    // What the layout is made for: the window's size and frame, its zoom and its answer face.
+    LetterWindowRoom Room() const;
     // The zoom at which the design fills the screen; everything placed and drawn again at it.
     void Rezoom();
     void ApplyZoom(double zoom);
@@ -110,8 +113,6 @@ private:
     void ToggleChildLock();
     std::optional<QImage> LoadPicture(const QString& name) const;
     std::optional<QImage> TitlePicture() const;
-    int Px(double twips) const;
-    int Py(double twips) const;
 
     platform::Machine m_;
     std::function<QDialog*()> makeInfo_;
@@ -122,13 +123,9 @@ private:
     GameVoice voice_;
     LetterTurn turn_;
     QPointer<QDialog> info_;
-    // A control at its design place, with its design face.
-    struct Placed {
-        QWidget* widget;
-        QRect twips;
-        QFont font;
-    };
-    std::vector<Placed> placed_;
+    // Each control, and its face at zoom 1, in the design's order.
+    std::array<QWidget*, kLetterControls> controls_{};
+    std::array<QFont, kLetterControls> faces_;
     int menuHeight_ = 0; // the menu bar's height at zoom 1
     double zoom_ = 0;    // none yet: the first Rezoom lays everything out
     double pxX_ = 1.0 / 15;

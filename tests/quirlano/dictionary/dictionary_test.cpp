@@ -5,6 +5,7 @@
 #include "fakes/kill_harness.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_random.h"
+#include "fakes/word_lists.h"
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -111,12 +112,7 @@ private:
     static std::string N(int n) { return std::to_string(n); }
 };
 
-WordLists Lists(std::initializer_list<std::pair<int, QStringList>> entries) {
-    WordLists lists;
-    for (const auto& [length, words] : entries)
-        ListOf(lists, length) = words;
-    return lists;
-}
+using fakes::Lists;
 
 } // namespace
 

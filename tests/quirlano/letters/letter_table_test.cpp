@@ -124,31 +124,31 @@ TEST(ParseLetterTable, PositionDecidesTheLetterAndBlanksAreDropped) {
     // Rows of S (19) and T (20) swapped: S now shows the train.
     const LetterTable swapped =
         ParseLetterTable(platform::FromCp1252(DefaultWithRowsSwapped(19, 20)));
-    EXPECT_EQ(swapped.figura(19), "Treno");
-    EXPECT_EQ(swapped.picture(19), "t.wmf");
-    EXPECT_EQ(swapped.nomelung(20), "ESSE");
-    EXPECT_EQ(swapped.nomelung(1), "a"); // "a       " used as "a"
-    EXPECT_EQ(swapped.figura(17), "Quadrifoglio");
+    EXPECT_EQ(swapped.Figura[LetterRow(19)], "Treno");
+    EXPECT_EQ(swapped.file[LetterRow(19)], "t.wmf");
+    EXPECT_EQ(swapped.Nomelung[LetterRow(20)], "ESSE");
+    EXPECT_EQ(swapped.Nomelung[LetterRow(1)], "a"); // "a       " used as "a"
+    EXPECT_EQ(swapped.Figura[LetterRow(17)], "Quadrifoglio");
 
     // Editing the letter column changes nothing; a comma inside a name shifts what follows.
     std::string bytes = DefaultLetterTableBytes();
     bytes[0] = 'Z';
     bytes.replace(bytes.find("Barca   "), 8, "Bar,ca  ");
     const LetterTable shifted = ParseLetterTable(platform::FromCp1252(bytes));
-    EXPECT_EQ(shifted.figura(1), "Albero");
-    EXPECT_EQ(shifted.figura(2), "Bar");
-    EXPECT_EQ(shifted.picture(2), "ca");
+    EXPECT_EQ(shifted.Figura[LetterRow(1)], "Albero");
+    EXPECT_EQ(shifted.Figura[LetterRow(2)], "Bar");
+    EXPECT_EQ(shifted.file[LetterRow(2)], "ca");
     // Everything after moves one field on: C's row now starts with B's picture.
-    EXPECT_EQ(shifted.nomelung(3), "C");
-    EXPECT_EQ(shifted.shortName(3), "CI");
+    EXPECT_EQ(shifted.Nomelung[LetterRow(3)], "C");
+    EXPECT_EQ(shifted.nomecor[LetterRow(3)], "CI");
 }
 
 TEST(ParseLetterTable, AShortFileKeepsTheDefaultsOfWhatItLacks) {
     const LetterTable t = ParseLetterTable(QStringLiteral("A, alfa, al, Ape, ape.png\r\nB, bi"));
-    EXPECT_EQ(t.figura(1), "Ape");
-    EXPECT_EQ(t.nomelung(2), "bi");
-    EXPECT_EQ(t.shortName(2), "bè");
-    EXPECT_EQ(t.figura(26), "Zebra");
+    EXPECT_EQ(t.Figura[LetterRow(1)], "Ape");
+    EXPECT_EQ(t.Nomelung[LetterRow(2)], "bi");
+    EXPECT_EQ(t.nomecor[LetterRow(2)], "bè");
+    EXPECT_EQ(t.Figura[LetterRow(26)], "Zebra");
     EXPECT_EQ(ParseLetterTable(QString()), DefaultLetterTable());
 }
 
@@ -160,7 +160,7 @@ TEST(ParseLetterTable, ReadsUtf8AsWellAsWindows1252) {
         QTemporaryDir tmp;
         std::ofstream(tmp.path().toStdString() + "/datiquirlano.txt", std::ios::binary) << bytes;
         ASSERT_EQ(LoadLetterTable(tmp.path().toStdString(), t, dialogs), LetterTableLoad::Read);
-        EXPECT_EQ(t.shortName(1), "è");
+        EXPECT_EQ(t.nomecor[LetterRow(1)], "è");
     }
 }
 
@@ -189,12 +189,12 @@ TEST_F(LetterTableTest, HugeFieldsAreCut) {
 
     Store("A, " + name + ", " + name + ", " + name + ", " + name + "\r\n" + rowsBToZ);
     ASSERT_EQ(Load(), LetterTableLoad::Read);
-    EXPECT_EQ(table.nomelung(1), cut);
-    EXPECT_EQ(table.shortName(1), cut);
-    EXPECT_EQ(table.figura(1), cut);
-    EXPECT_EQ(table.picture(1), cut);
-    EXPECT_EQ(table.figura(2), "Barca");
-    EXPECT_EQ(table.picture(26), "z.wmf");
+    EXPECT_EQ(table.Nomelung[LetterRow(1)], cut);
+    EXPECT_EQ(table.nomecor[LetterRow(1)], cut);
+    EXPECT_EQ(table.Figura[LetterRow(1)], cut);
+    EXPECT_EQ(table.file[LetterRow(1)], cut);
+    EXPECT_EQ(table.Figura[LetterRow(2)], "Barca");
+    EXPECT_EQ(table.file[LetterRow(26)], "z.wmf");
 
     // Past the end of what is read: the rest of the file is as good as missing.
     std::string endless = "A, a, a, ";
@@ -202,15 +202,15 @@ TEST_F(LetterTableTest, HugeFieldsAreCut) {
         endless += name;
     Store(endless + ", ape.png\r\nB, bi, bi, Bruco, bruco.png");
     ASSERT_EQ(Load(), LetterTableLoad::Read);
-    EXPECT_EQ(table.figura(1), cut);
-    EXPECT_EQ(table.picture(1), "a.wmf");
-    EXPECT_EQ(table.figura(2), "Barca");
+    EXPECT_EQ(table.Figura[LetterRow(1)], cut);
+    EXPECT_EQ(table.file[LetterRow(1)], "a.wmf");
+    EXPECT_EQ(table.Figura[LetterRow(2)], "Barca");
 }
 
 TEST_F(LetterTableTest, EachLoadReplacesTheWholeTable) {
     Store("A, alfa, al, Ape, ape.png");
     Load();
-    EXPECT_EQ(table.figura(1), "Ape");
+    EXPECT_EQ(table.Figura[LetterRow(1)], "Ape");
     Store("DatiQuirlano", "DATIQUIRLANO.TXT"); // found whatever the case of its name
     fs::remove(dir / "datiquirlano.txt");
     Store(DefaultLetterTableBytes(), "DATIQUIRLANO.TXT");
@@ -237,9 +237,9 @@ TEST_F(LetterTableTest, SomethingThatIsNotAFileIsNeitherReadNorReplaced) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(fs::is_directory(dir / "datiquirlano.txt"));
 
-    table.Figura[0] = "Ape"; // an earlier load's values stay
+    table.Figura[LetterRow(1)] = "Ape"; // an earlier load's values stay
     EXPECT_EQ(Load(), LetterTableLoad::Unreadable);
-    EXPECT_EQ(table.figura(1), "Ape");
+    EXPECT_EQ(table.Figura[LetterRow(1)], "Ape");
 }
 
 TEST(LetterName, FollowsTheAdultNamesOption) {

@@ -88,12 +88,12 @@ TEST(LetterTurn, AGeneratorStuckOnARejectedLetterDoesNotHangTheGame) {
 TEST(LetterTurn, SpokenTextNamesTheLetterAndItsObjectButHIsSilent) {
     const LetterTable& table = DefaultLetterTable();
     EXPECT_EQ(LetterSpeech(table, 'S', false), QStringLiteral("sè, come,   Semaforo"));
-    EXPECT_EQ(LetterSpeech(table, 'S', true), table.nomelung(19) + ", come,   Semaforo");
+    EXPECT_EQ(LetterSpeech(table, 'S', true), table.Nomelung[LetterRow(19)] + ", come,   Semaforo");
     EXPECT_EQ(LetterSpeech(table, 'A', false), QStringLiteral("a, come,   Albero"));
     EXPECT_EQ(LetterSpeech(table, 'H', false), QStringLiteral("letteramuta,    acca"));
     EXPECT_EQ(LetterSpeech(table, 'H', true), QStringLiteral("letteramuta,    acca"));
     LetterTable edited = table;
-    edited.Figura[7] = QStringLiteral("Hotel");
+    edited.Figura[LetterRow(8)] = QStringLiteral("Hotel");
     EXPECT_EQ(LetterSpeech(edited, 'H', false), QStringLiteral("Hotel,    acca"));
 }
 

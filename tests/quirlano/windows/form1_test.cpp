@@ -3,12 +3,10 @@
 // dictionary of one word per length.
 #include "quirlano/windows/form1.h"
 
-#include "fakes/recording_sound_out.h"
-#include "fakes/recording_voice.h"
-#include "fakes/scripted_dialogs.h"
-#include "fakes/scripted_random.h"
+#include "fakes/find.h"
+#include "fakes/game_folder.h"
+#include "fakes/machine_test.h"
 #include "fakes/timed_voice.h"
-#include "fakes/virtual_clock.h"
 #include "metafile_builder.h"
 #include "picture/picture.h"
 #include "quirlano/dictionary/dictionary.h"
@@ -48,16 +46,8 @@ QString Name(char letter) {
     return LetterName(DefaultLetterTable(), QChar(letter), false).toLower();
 }
 
-class Form1Test : public ::testing::Test {
+class Form1Test : public fakes::MachineTest {
 protected:
-    QTemporaryDir tmp;
-    fs::path folder{tmp.path().toStdString()};
-    fakes::VirtualClock clock;
-    fakes::RecordingSoundOut sound{clock};
-    fakes::ScriptedDialogs dialogs;
-    fakes::RecordingDesktop desktop;
-    fakes::RecordingVoice voice;
-    fakes::ScriptedRandom random;
     QUIRLANO1 data;
     std::optional<speech::Parlatore> parlatore;
     std::optional<GameVoice> game;
@@ -68,11 +58,7 @@ protected:
     bool managerAnswer = true;
 
     void SetUp() override {
-        fs::copy(fs::path(PROGRAM_DIR) / "wav", folder / "wav");
-        for (const auto& entry : fs::directory_iterator(PICTURES_DIR))
-            if (entry.path().extension() == ".wmf")
-                fs::copy_file(entry.path(), folder / entry.path().filename());
-        std::ofstream(folder / "datiquirlano.txt", std::ios::binary) << DefaultLetterTableBytes();
+        fakes::FillGameFolder(fake, PROGRAM_DIR, {PICTURES_DIR, {}});
         parlatore.emplace(folder, speech::MeasureUnitDurations(folder).durations, sound, clock);
         game.emplace(data, GameMachine{folder, dialogs, voice, random}, *parlatore);
         ASSERT_EQ(game->LoadLetterTable(), LetterTableLoad::Read);
@@ -95,7 +81,7 @@ protected:
     // The window at a given size; its first word is drawn with `length` once it shows.
     void Open(int length, QSize size = {1000, 700}) {
         w = std::make_unique<Form1>(
-            data, *game, platform::Machine{folder, sound, clock, dialogs, desktop, voice, random},
+            data, *game, fake.machine(),
             [this](QString text, const Cue& cue) {
                 game->GameSpeak(text, cue);
                 return speakOn;
@@ -113,11 +99,7 @@ protected:
             QTest::qWaitFor([this] { return w->isHidden() || w->windowHandle()->isExposed(); }));
         QApplication::processEvents();
     }
-    template <class T> T* Find(const QString& name) {
-        T* found = w->findChild<T*>(name);
-        EXPECT_TRUE(found) << name.toStdString();
-        return found;
-    }
+    template <class T> T* Find(const QString& name) { return fakes::Find<T>(w.get(), name); }
     QLineEdit* Box(int i) { return Find<QLineEdit>(QStringLiteral("Text1_%1").arg(i)); }
     QLabel* Letter(int i) { return Find<QLabel>(QStringLiteral("Label4_%1").arg(i)); }
     PictureBox* Picture(int i) { return Find<PictureBox>(QStringLiteral("Picture1_%1").arg(i)); }

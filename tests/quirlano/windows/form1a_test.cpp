@@ -4,13 +4,15 @@
 
 #include "quirlano/manager_window/form9.h"
 #include "quirlano/windows/form1.h"
+#include "quirlano/windows/lock_keeper.h"
 
 #include "app/contact.h"
-#include "fakes/recording_sound_out.h"
-#include "fakes/scripted_dialogs.h"
-#include "fakes/scripted_random.h"
+#include "fakes/find.h"
+#include "fakes/fixed_texts.h"
+#include "fakes/game_folder.h"
+#include "fakes/machine_test.h"
 #include "fakes/timed_voice.h"
-#include "fakes/virtual_clock.h"
+#include "laid_out.h"
 #include "platform/system_voice.h"
 #include "quirlano/letters/letter_table.h"
 #include "quirlano/letters/letter_turn.h"
@@ -45,6 +47,33 @@ void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
+// The window's fixed texts, as the user reads them; the FixedTexts test holds the window to
+// them, and the other tests compare with these.
+struct Texts {
+    QString title = "Quirlano - Gioco con lettere";
+    QString quickHelp =
+        "Quirlano con maestro multimediale\n"
+        "Questo programma consente ai bambini più piccini (dai 2 ai 5 anni) di conoscere le "
+        "lettere dell'alfabeto, maiuscole e minuscole, in stampatello e in corsivo, di sentirne "
+        "il nome e di imparare a trovarle sulla tastiera del computer, con l'aiuto della grafica "
+        "e del suono. Per estrarre una lettera cliccare sul bottone <Lettera> oppure premere Alt "
+        "+ L, una volta fatto ciò occorre battere con la tastiera la lettera visualizzata "
+        "corrispondente.\n"
+        "Per un bambino piccolo, Opzioni > Blocca per il bambino (Ctrl + B) tiene il gioco a "
+        "tutto schermo e la tastiera solo per il gioco. Per sbloccare: tenere premuti insieme i "
+        "due tasti Ctrl, quello a sinistra e quello a destra, per 3 secondi senza altri tasti, "
+        "poi rispondere alla domanda.";
+    QString farewell = "Arrivederci alla prossima volta.";
+    QString noDictionary = "Errore fatale! non trovato file di vocabolario: ALESSICO.DAT";
+    QString noVocimbox = "Non trovato Programma per configurare e provare la sintesi vocale! "
+                         "(vOCIMBOX.exe) controllare l'installazione e riprovare.";
+    QString noUlvario = "Non trovato Programma per configurare e provare la sintesi vocale! "
+                        "(Parla_Ulvario.exe) controllare l'installazione e riprovare.";
+    QString noKeyboardGrab = "Non è stato possibile bloccare la tastiera: forse un altro "
+                             "programma la sta usando. Il gioco non è bloccato per il bambino.";
+};
+const Texts kTexts;
+
 // Notes each text and what the answer box showed while it was being said.
 class WatchingVoice final : public platform::SystemVoice {
 public:
@@ -75,45 +104,28 @@ double For(char letter) {
     return (letter - 'A' + 0.5) / 26.0;
 }
 
-class Form1aTest : public ::testing::Test {
+class Form1aTest : public fakes::MachineTest {
 protected:
-    QTemporaryDir tmp;
-    fs::path folder{tmp.path().toStdString()};
-    fakes::VirtualClock clock;
-    fakes::RecordingSoundOut sound{clock};
-    fakes::ScriptedDialogs dialogs;
-    fakes::RecordingDesktop desktop;
+    // In place of the machine's own voice.
     WatchingVoice voice;
     // The voice the window speaks with.
     platform::SystemVoice* machineVoice = &voice;
-    fakes::ScriptedRandom random;
     std::unique_ptr<Form1a> w;
     int infoMade = 0;
 
-    void SetUp() override {
-        fs::copy(fs::path(PROGRAM_DIR) / "wav", folder / "wav");
-        fs::copy_file(fs::path(PROGRAM_DIR) / "ALESSICO.DAT", folder / "ALESSICO.DAT");
-        for (const auto& entry : fs::directory_iterator(PICTURES_DIR))
-            if (entry.path().extension() == ".wmf")
-                fs::copy_file(entry.path(), folder / entry.path().filename());
-        Store("datiquirlano.txt", quirlano::DefaultLetterTableBytes());
-    }
+    void SetUp() override { fakes::FillGameFolder(fake, PROGRAM_DIR, {PICTURES_DIR, PROGRAM_DIR}); }
     void TearDown() override {
         w.reset();
         QApplication::processEvents();
     }
-    void Store(const std::string& name, const std::string& bytes) {
-        std::ofstream(folder / name, std::ios::binary) << bytes;
-    }
+    void Store(const std::string& name, const std::string& bytes) { fake.Store(name, bytes); }
     void Make() {
-        w = std::make_unique<Form1a>(
-            platform::Machine{folder, sound, clock, dialogs, desktop, *machineVoice, random},
-            [this] {
-                ++infoMade;
-                auto* d = new QDialog;
-                d->setObjectName("frmInfo");
-                return d;
-            });
+        w = std::make_unique<Form1a>(fake.machine(*machineVoice), [this] {
+            ++infoMade;
+            auto* d = new QDialog;
+            d->setObjectName("frmInfo");
+            return d;
+        });
     }
     void Start() {
         Make();
@@ -123,11 +135,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
         voice.box = Text();
     }
-    template <class T> T* Find(const char* name) {
-        T* found = w->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(found) << name;
-        return found;
-    }
+    template <class T> T* Find(const char* name) { return fakes::Find<T>(w.get(), name); }
     QLineEdit* Text() { return Find<QLineEdit>("Text1"); }
     QString Caption(const char* label) { return Find<QLabel>(label)->text(); }
     void Draw(char letter) {
@@ -147,7 +155,7 @@ protected:
 
 TEST_F(Form1aTest, StartsInTheDesignState) {
     Start();
-    EXPECT_EQ(w->windowTitle(), "Quirlano - Gioco con lettere");
+    EXPECT_EQ(w->windowTitle(), kTexts.title);
     EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(Caption("Label1"), "A");
     EXPECT_EQ(Caption("Label2"), "a");
@@ -164,6 +172,50 @@ TEST_F(Form1aTest, StartsInTheDesignState) {
     const auto& title = Find<quirlano::PictureBox>("Picture1")->picture();
     ASSERT_TRUE(title);
     EXPECT_FALSE(title->isNull());
+}
+
+// Every fixed text of the window, in one place: title, messages, captions, tips and keys.
+TEST_F(Form1aTest, FixedTexts) {
+    EXPECT_EQ(quirlano::kMainTitle, kTexts.title);
+    EXPECT_EQ(quirlano::kQuickHelp, kTexts.quickHelp);
+    EXPECT_EQ(quirlano::kFarewell, kTexts.farewell);
+    EXPECT_EQ(quirlano::kNoDictionary, kTexts.noDictionary);
+    EXPECT_EQ(quirlano::kNoVocimbox, kTexts.noVocimbox);
+    EXPECT_EQ(quirlano::kNoUlvario, kTexts.noUlvario);
+    EXPECT_EQ(quirlano::kNoKeyboardGrab, kTexts.noKeyboardGrab);
+    Start();
+    fakes::ExpectFixedTexts(
+        *w,
+        {
+            {"Filemenu", "&File"},
+            {"Menudiz", "&Gestione dizionario parole ...", "", QKeySequence(Qt::CTRL | Qt::Key_D)},
+            {"MenuComponi", "&Componi Parole", "", QKeySequence(Qt::CTRL | Qt::Key_P)},
+            {"menuvoc", "&Scarica librerie voce da Microsoft ..."},
+            {"FileEsci", "&Esci", "", QKeySequence(Qt::CTRL | Qt::Key_F4)},
+            {"Menuopzioni", "&Opzioni"},
+            {"Menuopz", "Settaggi voce 'Parlatore Ulvario' (Microsoft)", "",
+             QKeySequence(Qt::Key_F3)},
+            {"menubopa", "Settaggi voce 'Parlatore Dudarivaro'", "",
+             QKeySequence(Qt::CTRL | Qt::Key_F3)},
+            {"MenuMic", "Usa parlatore &Microsoft", "", QKeySequence(Qt::CTRL | Qt::Key_M)},
+            {"MenuESSE", "&Usa dizione ESSE, ERRE ...  (come gli adulti)", "",
+             QKeySequence(Qt::CTRL | Qt::Key_L)},
+            {"menuxy", "Usa anche le lettere inglesi JKXYW", "",
+             QKeySequence(Qt::CTRL | Qt::Key_J)},
+            {"MenuBlocco", "&Blocca per il bambino", "", QKeySequence(Qt::CTRL | Qt::Key_B)},
+            {"FileAiutoMenu", "&?"},
+            {"MenuHLP", "&Aiuto ...", "", QKeySequence(Qt::Key_F1)},
+            {"FileAiuto", "Aiuto &veloce ...", "", QKeySequence(Qt::CTRL | Qt::Key_F1)},
+            {"MenuMail", "&Scrivi all'autore ..."},
+            {"MenuPHP", "&Visita 'Tessuma Home Page' ...", "", QKeySequence(Qt::CTRL | Qt::Key_F9)},
+            {"FileInfo", "&Informazioni su Quirlano ...", "", QKeySequence(Qt::Key_F4)},
+            {"Command3d1", "&Lettera", "Chiedi una lettera"},
+            {"Command3d3", "Aiu&to", "Mostra una finestra di aiuto ..."},
+            {"Command3d4", "&Scrivi parola", "Passa al gioco per scrivere parole ..."},
+            {"Command3d2", "&Esci", "Abbandoni il maestro"},
+            {"Label5", "Clicca su  [Lettera]"},
+            {"Label6", "Inserisci la lettera:"},
+        });
 }
 
 TEST_F(Form1aTest, ALetterIsShownFourTimesWithItsPictureAndSpoken) {
@@ -338,7 +390,7 @@ TEST_F(Form1aTest, AMissingDictionaryEndsTheStartWithItsMessage) {
     fs::remove(folder / "ALESSICO.DAT");
     Make();
     EXPECT_FALSE(w->Load());
-    EXPECT_EQ(dialogs.messages, QStringList{quirlano::kNoDictionary});
+    EXPECT_EQ(dialogs.messages, QStringList{kTexts.noDictionary});
     EXPECT_FALSE(w->isVisible());
 }
 
@@ -364,7 +416,7 @@ TEST_F(Form1aTest, SettingsProgramsThatCannotStartAreReportedAndTheGameGoesOn) {
     Find<QAction>("menubopa")->trigger();
     Find<QAction>("Menuopz")->trigger();
     EXPECT_EQ(desktop.started, (QStringList{"vOCIMBOX.exe", "Parla_Ulvario.exe"}));
-    EXPECT_EQ(dialogs.messages, (QStringList{quirlano::kNoVocimbox, quirlano::kNoUlvario}));
+    EXPECT_EQ(dialogs.messages, (QStringList{kTexts.noVocimbox, kTexts.noUlvario}));
     EXPECT_EQ(dialogs.icons[0], platform::MessageIcon::Question);
     Draw('A');
     EXPECT_EQ(voice.spoken.size(), 1);
@@ -384,17 +436,10 @@ TEST_F(Form1aTest, HelpAddressesAndInformation) {
     Find<QPushButton>("Command3d3")->click();
     Find<QAction>("FileAiuto")->trigger();
     ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_EQ(dialogs.messages[0], quirlano::kQuickHelp);
-    EXPECT_TRUE(quirlano::kQuickHelp.startsWith(
-        "Quirlano con maestro multimediale\nQuesto programma consente ai bambini più piccini "));
-    EXPECT_TRUE(quirlano::kQuickHelp.contains(
-        "e del suono. Per estrarre una lettera cliccare sul bottone <Lettera> oppure premere "
-        "Alt + L, una volta fatto ciò occorre battere con la tastiera la lettera visualizzata "
-        "corrispondente.\n"));
+    EXPECT_EQ(dialogs.messages[0], kTexts.quickHelp);
+    EXPECT_EQ(dialogs.messages[1], kTexts.quickHelp);
     // The adult finds how to leave the child lock there too.
-    EXPECT_TRUE(quirlano::kQuickHelp.endsWith(
-        "Per sbloccare: tenere premuti insieme i due tasti Ctrl, quello a sinistra e quello a "
-        "destra, per 3 secondi senza altri tasti, poi rispondere alla domanda."));
+    EXPECT_TRUE(dialogs.messages[0].contains("Per sbloccare: tenere premuti insieme i due tasti"));
     EXPECT_EQ(dialogs.icons[0], platform::MessageIcon::Information);
 
     // The help page is missing from this folder: said so, nothing opened.
@@ -486,7 +531,7 @@ TEST_F(Form1aTest, EsciInTheWordGameEndsTheProgramWithoutFarewell) {
     });
     Find<QAction>("MenuComponi")->trigger();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_FALSE(voice.spoken.contains(quirlano::kFarewell.toLower()));
+    EXPECT_FALSE(voice.spoken.contains(kTexts.farewell.toLower()));
 }
 
 TEST_F(Form1aTest, TheDictionaryManagerOpensModal) {
@@ -521,23 +566,20 @@ TEST_F(Form1aTest, LayoutFollowsTheWindowSize) {
     Start();
     w->setWindowState(Qt::WindowNoState);
     for (QSize size : {QSize(1000, 700), QSize(800, 600), QSize(300, 200), QSize(1600, 900)}) {
+        SCOPED_TRACE(size.width());
         w->resize(size);
         QApplication::processEvents();
         const QSize outer = w->frameGeometry().size();
         EXPECT_GE(outer.width(), 630);
         EXPECT_GE(outer.height(), 480);
-        const int top = Find<QPushButton>("Command3d1")->y();
-        for (const char* name : {"Command3d2", "Command3d3", "Command3d4"})
-            EXPECT_EQ(Find<QPushButton>(name)->y(), top) << name;
-        EXPECT_EQ(Text()->y(), top);
-        const double pxY = w->pixelsPerTwipY(), pxX = w->pixelsPerTwipX();
-        const double b = 975 * pxY;
-        EXPECT_NEAR(top, outer.height() - 2 * b - 200 * pxY, 1.5) << size.width();
-        auto* label5 = Find<QLabel>("Label5");
-        EXPECT_NEAR(label5->geometry().bottom() + 1, top - 10 * pxY, 1.5);
-        auto* picture = Find<QWidget>("Picture1");
-        EXPECT_NEAR(picture->geometry().right() + 1, outer.width() - 90 * pxX, 1.5);
+        ExpectLaidOut(*w);
     }
+    // Shown in the button's place, Label6 follows it.
+    Draw('A');
+    w->resize(QSize(1200, 800));
+    QApplication::processEvents();
+    ASSERT_TRUE(Find<QLabel>("Label6")->isVisible());
+    ExpectLaidOut(*w);
 }
 
 // Wherever the keyboard went (a menu, a button, a message box), the next key is the child's
@@ -572,7 +614,7 @@ TEST_F(Form1aTest, TheKeysComeBackToTheAnswerBox) {
     }
     // A button that took the focus and a message box over the window.
     QTest::mouseClick(Find<QPushButton>("Command3d3"), Qt::LeftButton);
-    EXPECT_EQ(dialogs.messages.back(), quirlano::kQuickHelp);
+    EXPECT_EQ(dialogs.messages.back(), kTexts.quickHelp);
     typeWrong("Aiuto");
     Find<QPushButton>("Command3d3")->setFocus();
     w->activateWindow();
@@ -755,7 +797,7 @@ TEST_F(Form1aTimedVoiceTest, TheFarewellStopsWhatWasSaidAndIsHeardWholeBeforeThe
     ASSERT_GE(heard.size(), 2u);
     EXPECT_EQ(heard[heard.size() - 2].text, quirlano::kPraises[1].toLower());
     EXPECT_FALSE(heard[heard.size() - 2].whole);
-    EXPECT_EQ(heard.back().text, quirlano::kFarewell.toLower());
+    EXPECT_EQ(heard.back().text, kTexts.farewell.toLower());
     EXPECT_TRUE(heard.back().whole);
     EXPECT_EQ(heard.back().start, esci);
 }
@@ -923,7 +965,7 @@ TEST_F(ChildLockWindowTest, AKeyboardThatCannotBeHadIsSaidAndLeavesTheGameUnlock
     StartLockable();
     grab.grants = false;
     LockNow();
-    EXPECT_EQ(dialogs.messages, QStringList{quirlano::kNoKeyboardGrab});
+    EXPECT_EQ(dialogs.messages, QStringList{kTexts.noKeyboardGrab});
     EXPECT_TRUE(dialogs.messages[0].startsWith("Non è stato possibile bloccare la tastiera"));
     EXPECT_FALSE(w->childLocked());
     EXPECT_FALSE(Find<QAction>("MenuBlocco")->isChecked());
@@ -937,7 +979,7 @@ TEST_F(ChildLockWindowTest, AKeyboardThatCannotBeHadIsSaidAndLeavesTheGameUnlock
 TEST_F(ChildLockWindowTest, TheRealGrabRefusedOffscreenLeavesTheGameUnlocked) {
     Start();
     LockNow();
-    EXPECT_EQ(dialogs.messages, QStringList{quirlano::kNoKeyboardGrab});
+    EXPECT_EQ(dialogs.messages, QStringList{kTexts.noKeyboardGrab});
     EXPECT_FALSE(w->childLocked());
 }
 

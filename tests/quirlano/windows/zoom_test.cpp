@@ -3,8 +3,11 @@
 #include "quirlano/windows/form1.h"
 #include "quirlano/windows/form1a.h"
 
-#include "fakes/fake_machine.h"
+#include "fakes/find.h"
+#include "fakes/game_folder.h"
+#include "fakes/machine_test.h"
 #include "fakes/offscreen.h"
+#include "laid_out.h"
 #include "picture/picture.h"
 #include "quirlano/letters/letter_table.h"
 
@@ -38,22 +41,12 @@ const Screen kScreens[] = {
     {"2560x1440", 2.9, 2.2}, {"3840x2160", 4.35, 3.25}, {"1920x1080@2", 2.2, 1.6},
 };
 
-class ZoomTest : public ::testing::Test {
+class ZoomTest : public fakes::MachineTest {
 protected:
-    fakes::FakeMachine fake;
-    const fs::path& folder = fake.folder;
-    fakes::ScriptedRandom& random = fake.random;
     std::unique_ptr<Form1a> game;
 
-    void SetUp() override {
-        fake.CopyRecordings(PROGRAM_DIR);
-        fs::copy_file(fs::path(PROGRAM_DIR) / "ALESSICO.DAT", folder / "ALESSICO.DAT");
-        // The shipped pictures, the word window's photo included.
-        for (const auto& entry : fs::directory_iterator(PROGRAM_DIR))
-            if (entry.path().extension() == ".wmf" || entry.path().extension() == ".jpg")
-                fs::copy_file(entry.path(), folder / entry.path().filename());
-        std::ofstream(folder / "datiquirlano.txt", std::ios::binary) << DefaultLetterTableBytes();
-    }
+    // The shipped pictures, the word window's photo included.
+    void SetUp() override { fakes::FillGameFolder(fake, PROGRAM_DIR, {PROGRAM_DIR, PROGRAM_DIR}); }
     void TearDown() override {
         game.reset();
         QApplication::processEvents();
@@ -68,50 +61,29 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(game.get()));
         QApplication::processEvents();
     }
-    template <class T> T* Find(QWidget* w, const char* name) {
-        T* found = w->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(found) << name;
-        return found;
-    }
 };
 
-// The main window's rules, in design twips, at the zoom it took; everything of the design shown.
+// The main window laid out at the zoom it took; everything of the design shown.
 void ExpectGameLaidOut(Form1a& w) {
-    const double px = w.pixelsPerTwipX(), py = w.pixelsPerTwipY();
     const double zoom = w.zoom();
     auto* central = w.centralWidget();
-    auto* picture = w.findChild<PictureBox*>("Picture1");
-    auto* label5 = w.findChild<QLabel*>("Label5");
-    auto* text = w.findChild<QLineEdit*>("Text1");
-    std::vector<QPushButton*> buttons;
-    for (const char* name : {"Command3d1", "Command3d2", "Command3d3", "Command3d4"})
-        buttons.push_back(w.findChild<QPushButton*>(name));
-    ASSERT_TRUE(picture && label5 && text && buttons[3]);
-    EXPECT_NEAR(px, 96 * zoom / 1440, 1e-9);
-    EXPECT_NEAR(py, 96 * zoom / 1440, 1e-9);
+    auto* button = w.findChild<QPushButton*>("Command3d1");
+    ASSERT_TRUE(button);
+    EXPECT_NEAR(w.pixelsPerTwipX(), 96 * zoom / 1440, 1e-9);
+    EXPECT_NEAR(w.pixelsPerTwipY(), 96 * zoom / 1440, 1e-9);
     // In design pixels, within the screen: a desktop cannot maximise a window beyond it.
     EXPECT_EQ(w.minimumSize(), QSize(qRound(630 * zoom), qRound(480 * zoom))
                                    .boundedTo(w.screen()->availableGeometry().size()));
-    // Picture1 reaches to 90 twips from the right edge.
-    EXPECT_NEAR(picture->geometry().right() + 1, w.width() - 90 * px, 1.5);
-    // The buttons and the answer box share one top edge, 2 buttons and 200 twips from the bottom,
-    // with Label5 just above it.
-    const double top = w.height() - (2 * 975 + 200) * py;
-    for (QPushButton* b : buttons)
-        EXPECT_NEAR(b->y(), top, 1.5) << b->objectName().toStdString();
-    EXPECT_EQ(text->y(), buttons[0]->y());
-    EXPECT_NEAR(label5->geometry().bottom() + 1, buttons[0]->y() - 10 * py, 1.5);
+    ExpectLaidOut(w);
     // Every control inside the window, the right-most button included.
     for (QWidget* c : central->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (c->isVisible()) {
             EXPECT_TRUE(central->rect().contains(c->geometry())) << c->objectName().toStdString();
         }
-    // Sizes and faces take the zoom.
-    EXPECT_NEAR(buttons[0]->width(), 2865 * px, 1);
+    // Faces take the zoom.
     EXPECT_NEAR(w.findChild<QLabel*>("Label1")->font().pointSizeF(), 60 * zoom, 0.01);
-    EXPECT_NEAR(buttons[0]->font().pointSizeF(), 8.25 * zoom, 0.01);
+    EXPECT_NEAR(button->font().pointSizeF(), 8.25 * zoom, 0.01);
     EXPECT_NEAR(w.menuBar()->font().pointSizeF(), QApplication::font().pointSizeF() * zoom, 0.01);
-    EXPECT_NEAR(buttons[0]->iconSize().height(), 975 * py * 3 / 5, 1);
 }
 
 } // namespace
@@ -134,8 +106,8 @@ TEST_F(ZoomTest, TheMainWindowFillsEachScreenWithItsDesign) {
 
         // A letter's picture at its own size times the zoom, made for the screen's pixels.
         random.values = {(('S' - 'A') + 0.5) / 26.0};
-        Find<QPushButton>(game.get(), "Command3d1")->click();
-        const auto& shown = Find<PictureBox>(game.get(), "Picture1")->picture();
+        fakes::Find<QPushButton>(game.get(), "Command3d1")->click();
+        const auto& shown = fakes::Find<PictureBox>(game.get(), "Picture1")->picture();
         ASSERT_TRUE(shown);
         const auto own = picture::LoadPicture(folder / "s.wmf", 96);
         ASSERT_TRUE(own);
@@ -153,9 +125,9 @@ TEST_F(ZoomTest, TheMainWindowFollowsItsScreen) {
     ASSERT_TRUE(small && large);
     Start(small);
     random.values = {(('M' - 'A') + 0.5) / 26.0};
-    Find<QPushButton>(game.get(), "Command3d1")->click();
+    fakes::Find<QPushButton>(game.get(), "Command3d1")->click();
     const double before = game->zoom();
-    const QSize pictureBefore = Find<PictureBox>(game.get(), "Picture1")->picture()->size();
+    const QSize pictureBefore = fakes::Find<PictureBox>(game.get(), "Picture1")->picture()->size();
     game->setWindowState(Qt::WindowNoState);
     game->setGeometry(large->availableGeometry());
     QApplication::processEvents();
@@ -164,8 +136,8 @@ TEST_F(ZoomTest, TheMainWindowFollowsItsScreen) {
     EXPECT_GT(game->zoom(), before);
     ExpectGameLaidOut(*game);
     // The letter still shown, drawn again at the new size.
-    EXPECT_EQ(Find<QLabel>(game.get(), "Label1")->text(), "M");
-    EXPECT_GT(Find<PictureBox>(game.get(), "Picture1")->picture()->width(),
+    EXPECT_EQ(fakes::Find<QLabel>(game.get(), "Label1")->text(), "M");
+    EXPECT_GT(fakes::Find<PictureBox>(game.get(), "Picture1")->picture()->width(),
               pictureBefore.width() * 3);
 }
 
@@ -184,21 +156,21 @@ TEST_F(ZoomTest, TheWordWindowCentresItsEnlargedCellsOnEachScreen) {
         QApplication::processEvents();
         const double zoom = words.zoom();
         EXPECT_NEAR(zoom, s.words, s.words * 0.03);
-        auto* client = Find<QWidget>(&words, "client");
+        auto* client = fakes::Find<QWidget>(&words, "client");
         ASSERT_EQ(words.cellsInUse(), 8);
-        const auto first = Find<QLabel>(&words, "Label4_0")->geometry();
-        const auto last = Find<QLabel>(&words, "Label4_7")->geometry();
+        const auto first = fakes::Find<QLabel>(&words, "Label4_0")->geometry();
+        const auto last = fakes::Find<QLabel>(&words, "Label4_7")->geometry();
         // Centred as a row of 8 pitches, the last cell 8 pixels narrower than its pitch.
         EXPECT_NEAR((first.left() + last.right() + 1) / 2.0, client->width() / 2.0 - 4 * zoom, 1.5);
         EXPECT_NEAR(last.left() - first.left(), 7 * 90 * zoom, 1);
         EXPECT_NEAR(first.width(), 82 * zoom, 1);
         EXPECT_NEAR(first.y(), 84 * zoom, 1);
-        EXPECT_NEAR(Find<QLineEdit>(&words, "Text1_0")->y(), 210 * zoom, 1);
-        EXPECT_NEAR(Find<QLabel>(&words, "Label4_0")->font().pointSizeF(), 69 * zoom, 0.01);
+        EXPECT_NEAR(fakes::Find<QLineEdit>(&words, "Text1_0")->y(), 210 * zoom, 1);
+        EXPECT_NEAR(fakes::Find<QLabel>(&words, "Label4_0")->font().pointSizeF(), 69 * zoom, 0.01);
         // Each cell's picture fits its enlarged cell, made for the screen's pixels.
         for (int i = 0; i < 8; ++i) {
             const auto& p =
-                Find<PictureBox>(&words, qPrintable(QStringLiteral("Picture1_%1").arg(i)))
+                fakes::Find<PictureBox>(&words, qPrintable(QStringLiteral("Picture1_%1").arg(i)))
                     ->picture();
             ASSERT_TRUE(p) << i;
             EXPECT_LE(p->deviceIndependentSize().width(), 82 * zoom + 1) << i;
@@ -206,8 +178,8 @@ TEST_F(ZoomTest, TheWordWindowCentresItsEnlargedCellsOnEachScreen) {
             EXPECT_DOUBLE_EQ(p->devicePixelRatio(), screen->devicePixelRatio());
         }
         // The buttons stay centred, the last one inside the window.
-        const auto* exit = Find<QToolButton>(&words, "Command3d3");
-        const auto* next = Find<QToolButton>(&words, "Command3d2");
+        const auto* exit = fakes::Find<QToolButton>(&words, "Command3d3");
+        const auto* next = fakes::Find<QToolButton>(&words, "Command3d2");
         EXPECT_NEAR((next->geometry().left() + exit->geometry().right() + 1) / 2.0,
                     client->width() / 2.0, 1.5 * zoom);
         EXPECT_TRUE(client->rect().contains(exit->geometry()));
@@ -225,7 +197,7 @@ TEST_F(ZoomTest, TheLockedGameFillsTheWholeScreen) {
     Start(screen);
     game->setKeyboardGrab([](QWindow*, bool) { return true; });
     const double unlocked = game->zoom();
-    Find<QAction>(game.get(), "MenuBlocco")->trigger();
+    fakes::Find<QAction>(game.get(), "MenuBlocco")->trigger();
     ASSERT_TRUE(game->childLocked());
     ASSERT_TRUE(QTest::qWaitFor([&] { return game->zoom() != unlocked; }, 1000));
     // 1080 pixels for the 471 of the design alone.
