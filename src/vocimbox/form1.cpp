@@ -115,26 +115,34 @@ Form1::Form1(platform::Machine machine, std::function<void(QWidget*)> showInfo)
 
 Form1::~Form1() = default;
 
+void Form1::Place(QWidget* w, const char* name, QRect where) {
+    w->setObjectName(QString::fromLatin1(name));
+    placed_.push_back({w, where});
+}
+
+QLabel* Form1::AddLabel(const char* name, const QString& text, QRect where) {
+    auto* l = new QLabel(text, central_);
+    Place(l, name, where);
+    labelled_.push_back(l);
+    return l;
+}
+
+// Made in the order of the form, which is the order Tab follows.
 void Form1::BuildControls() {
     central_ = new QWidget(this);
     central_->setFixedSize(kClient);
     setCentralWidget(central_);
     labelFont_ = QFont(platform::ProgramFontFamily(QStringLiteral("Tahoma")), 10);
+    BuildSentence();
+    BuildPictureStores();
+    BuildSpeedBar();
+}
 
-    auto place = [&](QWidget* w, const char* name, QRect where) {
-        w->setObjectName(QString::fromLatin1(name));
-        placed_.push_back({w, where});
-    };
-    auto label = [&](const char* name, const QString& text, QRect where) {
-        auto* l = new QLabel(text, central_);
-        place(l, name, where);
-        labelled_.push_back(l);
-        return l;
-    };
+void Form1::BuildSentence() {
     Label3 =
-        label("Label3", QStringLiteral("Scrivi qua sotto la frase da dire:"), {16, 10, 528, 22});
+        AddLabel("Label3", QStringLiteral("Scrivi qua sotto la frase da dire:"), {16, 10, 528, 22});
     Text1 = new QLineEdit(central_);
-    place(Text1, "Text1", {16, 34, 528, 30});
+    Place(Text1, "Text1", {16, 34, 528, 30});
     Text1->setMaxLength(int(kMaxTextFileBytes));
     connect(Text1, &QLineEdit::returnPressed, this, [this] {
         if (Command3d1->isEnabled())
@@ -142,12 +150,12 @@ void Form1::BuildControls() {
     });
 
     Picture2 = new QLabel(central_);
-    place(Picture2, "Picture2", {QPoint(16, 80), kFace});
+    Place(Picture2, "Picture2", {QPoint(16, 80), kFace});
     Picture2->setAlignment(Qt::AlignCenter);
 
     auto button = [&](const char* name, const QString& text, const QString& tip, QRect where) {
         auto* b = new QPushButton(text, central_);
-        place(b, name, where);
+        Place(b, name, where);
         b->setToolTip(tip);
         return b;
     };
@@ -165,7 +173,9 @@ void Form1::BuildControls() {
             voice->requestStop();
     });
     connect(Command3d3, &QPushButton::clicked, this, [this] { close(); });
+}
 
+void Form1::BuildPictureStores() {
     // The image stores: five button pictures, five faces; only the logo is shown.
     for (int k = 0; k < 6; ++k) {
         auto* p = new QLabel(central_);
@@ -175,7 +185,7 @@ void Form1::BuildControls() {
         p->installEventFilter(this);
         Picture1[std::size_t(k)] = p;
     }
-    place(Picture1[5], "Picture1_5", {424, 96, 120, 120});
+    Place(Picture1[5], "Picture1_5", {424, 96, 120, 120});
     Picture1[5]->setAlignment(Qt::AlignCenter);
     Picture1[5]->setToolTip(QStringLiteral("Visita il sito dell'autore ..."));
     Picture1[5]->setCursor(Qt::PointingHandCursor);
@@ -185,18 +195,20 @@ void Form1::BuildControls() {
         p->hide();
         Picture3[std::size_t(k)] = p;
     }
+}
 
-    Label1 =
-        label("Label1", QStringLiteral("Velocità di parlata (da 130 a 290)"), {236, 248, 308, 20});
+void Form1::BuildSpeedBar() {
+    Label1 = AddLabel("Label1", QStringLiteral("Velocità di parlata (da 130 a 290)"),
+                      {236, 248, 308, 20});
     HScroll1 = new SpeedBar(Qt::Horizontal, central_);
-    place(HScroll1, "HScroll1", {236, 272, 248, 20});
+    Place(HScroll1, "HScroll1", {236, 272, 248, 20});
     HScroll1->setRange(settings::kMinSpeed, settings::kMaxSpeed);
     HScroll1->setSingleStep(1);
     HScroll1->setPageStep(10);
     HScroll1->setFocusPolicy(Qt::StrongFocus);
     HScroll1->setInvertedControls(false); // the right arrow speeds up
     HScroll1->installEventFilter(this);
-    Label2 = label("Label2", QString(), {492, 270, 52, 24});
+    Label2 = AddLabel("Label2", QString(), {492, 270, 52, 24});
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(HScroll1, &QScrollBar::valueChanged, this,
             [this](int value) { Label2->setText(QString::number(value)); });

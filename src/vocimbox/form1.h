@@ -69,7 +69,13 @@ private:
     void LoadTextFile();
     void CenterOnScreen();
     void BuildControls();
+    void BuildSentence();
+    void BuildPictureStores();
+    void BuildSpeedBar();
     void BuildMenus();
+    // A control at its design place, named as in the form; a label takes the labels' face too.
+    void Place(QWidget* w, const char* name, QRect where);
+    QLabel* AddLabel(const char* name, const QString& text, QRect where);
     // Lays the window out again, enlarged for the screen it is on, with its pictures drawn for
     // that screen's pixels; false when the screen wants the zoom and pixel ratio it has already.
     bool FitScreen();
