@@ -36,7 +36,7 @@ void BM_NewWord(benchmark::State& state) {
     game.LoadLetterTable();
     quirlano::LoadSectionTable(folder, data.sections);
     quirlano::Form1 window(
-        data, game, quiet.machine(),
+        data, quiet.machine(),
         [&](QString text, const quirlano::Cue& cue) {
             game.GameSpeak(text, cue);
             return true;

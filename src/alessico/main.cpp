@@ -5,6 +5,7 @@
 #include "platform/program_folder.h"
 #include "platform/text_file.h"
 #include "quirlano/dictionary/dictionary.h"
+#include "quirlano/texts/dictionary_texts.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -329,7 +330,9 @@ int Import(const Target& target, const fs::path& wordsFile) {
     SectionTable table;
     StderrDialogs dialogs;
     const UpdateResult result = UpdateDictionaryFile(
-        target.file, change, quiet, table, dialogs, {target.within, std::nullopt, kWriterLockWait});
+        target.file, change, quiet, table, {target.within, std::nullopt, kWriterLockWait});
+    if (result.error)
+        dialogs.message(WriteErrorText(*result.error));
     if (result.result == WriteResult::Unchanged && nothingNew) {
         Print(QStringLiteral("Nessuna parola nuova (scartate: %1): il dizionario non cambia.\n")
                   .arg(skipped));

@@ -69,8 +69,6 @@ public:
     void ReadSettings();
     // The letter table into data.letters. Fatal: the program must end.
     LetterTableLoad LoadLetterTable();
-    // A random word of `length` into data.currentWord; false leaves it as it was.
-    bool ReadRandomWord(int length);
 
 private:
     QUIRLANO1& data_;

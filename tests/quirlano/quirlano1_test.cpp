@@ -235,18 +235,3 @@ TEST_F(GameSpeakTest, AnEmptyTextWithTheParlatorePlaysNothing) {
     EXPECT_TRUE(sound.events().empty());
     EXPECT_EQ(clock.now(), 0.0);
 }
-
-TEST_F(GameSpeakTest, ARandomWordReplacesTheCurrentWordOnlyWhenOneIsRead) {
-    QStringList fives{"PALLA", "TRENO", "MUCCA"};
-    WordLists lists;
-    lists[2] = fives;
-    ASSERT_EQ(
-        WriteDictionary(folder, lists, *std::make_unique<WriteProgress>(), data.sections, dialogs),
-        WriteResult::Written);
-    random.values = {0.5};
-    EXPECT_TRUE(game->ReadRandomWord(5));
-    EXPECT_EQ(data.currentWord, "TRENO");
-    EXPECT_FALSE(game->ReadRandomWord(6)); // no words of 6 letters
-    EXPECT_EQ(data.currentWord, "TRENO");
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-}

@@ -404,8 +404,7 @@ bool Form1a::Speak(QString text, const Cue& cue) {
 
 void Form1a::OpenWordGame() {
     Form1 words(
-        data_, voice_, m_,
-        [this](QString text, const Cue& cue) { return Speak(std::move(text), cue); },
+        data_, m_, [this](QString text, const Cue& cue) { return Speak(std::move(text), cue); },
         [this](QWidget* parent) { return OpenDictionary(parent); }, this);
     lockKeeper_->Cover(words, kWordAdultControls);
     words.exec();

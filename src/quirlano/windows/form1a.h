@@ -66,7 +66,6 @@ public:
     bool childLocked() const;
 
     QUIRLANO1& data() { return data_; }
-    GameVoice& gameVoice() { return voice_; }
     const LetterTurn& turn() const { return turn_; }
     // The game can no longer speak (the letter table could not be written): it is ending.
     bool failed() const { return failed_; }

@@ -88,14 +88,12 @@ protected:
         for (const auto& [length, word] : words)
             ListOf(lists, length).push_back(word);
         WriteProgress quiet;
-        fakes::ScriptedDialogs quietDialogs;
-        ASSERT_EQ(WriteDictionary(folder, lists, quiet, data.sections, quietDialogs),
-                  WriteResult::Written);
+        ASSERT_EQ(WriteDictionary(folder, lists, quiet, data.sections), WriteResult::Written);
     }
     // The window at a given size; its first word is drawn with `length` once it shows.
     void Open(int length, QSize size = {1000, 700}) {
         w = std::make_unique<Form1>(
-            data, *game, platform::Machine{folder, sound, clock, dialogs, desktop, voice, random},
+            data, platform::Machine{folder, sound, clock, dialogs, desktop, voice, random},
             [this](QString text, const Cue& cue) {
                 game->GameSpeak(text, cue);
                 return speakOn;
