@@ -55,6 +55,10 @@ constexpr bool Shown(int row) {
 }
 constexpr int kTypingBoxLength = 10;
 
+QRect InTwips(const Twips& t) {
+    return QRect(t.left, t.top, t.width, t.height);
+}
+
 QFont Face(double points, bool bold) {
     return platform::Face(QStringLiteral("Tahoma"), points, bold);
 }
@@ -139,16 +143,24 @@ void Form9::FitScreen() {
     platform::CenterOnScreen(*this);
 }
 
+void Form9::Place(QWidget* w, const QString& name, const QRect& twips) {
+    w->setObjectName(name);
+    placed_.push_back({w, twips});
+}
+
+QLabel* Form9::PlaceLabel(const QString& name, const QRect& twips, Qt::Alignment align) {
+    auto* l = new QLabel(this);
+    Place(l, name, twips);
+    l->setAlignment(align);
+    return l;
+}
+
 void Form9::BuildControls() {
     auto place = [&](QWidget* w, const QString& name, const Twips& t) {
-        w->setObjectName(name);
-        placed_.push_back({w, QRect(t.left, t.top, t.width, t.height)});
+        Place(w, name, InTwips(t));
     };
     auto label = [&](const char* name, const Twips& t, Qt::Alignment align) {
-        auto* l = new QLabel(this);
-        place(l, QString::fromLatin1(name), t);
-        l->setAlignment(align);
-        return l;
+        return PlaceLabel(QString::fromLatin1(name), InTwips(t), align);
     };
     auto button = [&](const char* name, const Twips& t, const QString& caption,
                       void (Form9::*action)()) {
@@ -189,43 +201,46 @@ void Form9::BuildControls() {
                       &Form9::RebuildDictionary);
     Command2 = button("Command2", kCommand2, QStringLiteral("&Uscita"), &Form9::Leave);
 
-    for (int i = 0; i < kRows; ++i) {
-        const std::size_t r = std::size_t(i);
-        Label1[r] = label("Label1", Label1At(i), Qt::AlignRight | Qt::AlignVCenter);
-        Label1[r]->setObjectName(QStringLiteral("Label1_%1").arg(i));
-        Label1[r]->setText(QStringLiteral("%1 Caratt.").arg(i + kFirstListLength));
-
-        auto* combo = new QComboBox(this);
-        place(combo, QStringLiteral("Combo1_%1").arg(i), Combo1At(i));
-        combo->setEditable(true);
-        // Typing into the text field changes no word.
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        models_[r] = new QStringListModel(combo);
-        combo->setModel(models_[r]);
-        combo->installEventFilter(this);
-        combo->lineEdit()->installEventFilter(this);
-        auto touched = [this, i] {
-            if (!filling_)
-                current_ = i;
-        };
-        connect(combo, &QComboBox::currentIndexChanged, this, touched);
-        connect(combo, &QComboBox::editTextChanged, this, touched);
-        connect(combo, &QComboBox::activated, this, touched);
-        Combo1[r] = combo;
-
-        Label2[r] = label("Label2", Label2At(i), Qt::AlignLeft | Qt::AlignVCenter);
-        Label2[r]->setObjectName(QStringLiteral("Label2_%1").arg(i));
-
-        for (QWidget* w : {static_cast<QWidget*>(Label1[r]), static_cast<QWidget*>(combo),
-                           static_cast<QWidget*>(Label2[r])})
-            w->setVisible(Shown(i));
-    }
+    for (int i = 0; i < kRows; ++i)
+        BuildRow(i);
 
     // Loading: the typing box hidden, the lists empty, nothing to change until they are read.
     HideTypingBox();
     for (int i = 0; i < kRows; ++i)
         Fill(i, {}, {});
     SetReading(true);
+}
+
+void Form9::BuildRow(int i) {
+    const std::size_t r = std::size_t(i);
+    Label1[r] = PlaceLabel(QStringLiteral("Label1_%1").arg(i), InTwips(Label1At(i)),
+                           Qt::AlignRight | Qt::AlignVCenter);
+    Label1[r]->setText(QStringLiteral("%1 Caratt.").arg(i + kFirstListLength));
+
+    auto* combo = new QComboBox(this);
+    Place(combo, QStringLiteral("Combo1_%1").arg(i), InTwips(Combo1At(i)));
+    combo->setEditable(true);
+    // Typing into the text field changes no word.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    models_[r] = new QStringListModel(combo);
+    combo->setModel(models_[r]);
+    combo->installEventFilter(this);
+    combo->lineEdit()->installEventFilter(this);
+    auto touched = [this, i] {
+        if (!filling_)
+            current_ = i;
+    };
+    connect(combo, &QComboBox::currentIndexChanged, this, touched);
+    connect(combo, &QComboBox::editTextChanged, this, touched);
+    connect(combo, &QComboBox::activated, this, touched);
+    Combo1[r] = combo;
+
+    Label2[r] = PlaceLabel(QStringLiteral("Label2_%1").arg(i), InTwips(Label2At(i)),
+                           Qt::AlignLeft | Qt::AlignVCenter);
+
+    for (QWidget* w : {static_cast<QWidget*>(Label1[r]), static_cast<QWidget*>(combo),
+                       static_cast<QWidget*>(Label2[r])})
+        w->setVisible(Shown(i));
 }
 
 void Form9::Fill(int row, const QStringList& words, const QString& shown) {
