@@ -32,7 +32,7 @@ void BM_NewWord(benchmark::State& state) {
     quirlano::QUIRLANO1 data;
     speech::Parlatore parlatore(folder, speech::MeasureUnitDurations(folder).durations, quiet.sound,
                                 quiet.clock);
-    quirlano::GameVoice game(data, {folder, quiet.dialogs, quiet.voice, quiet.random}, parlatore);
+    quirlano::GameVoice game(data, {folder, quiet.dialogs, quiet.voice}, parlatore);
     game.LoadLetterTable();
     quirlano::LoadSectionTable(folder, data.sections);
     quirlano::Form1 window(

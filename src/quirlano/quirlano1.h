@@ -13,7 +13,6 @@
 
 namespace platform {
 class Dialogs;
-class Random;
 class SystemVoice;
 } // namespace platform
 
@@ -41,7 +40,6 @@ struct GameMachine {
     std::filesystem::path folder;
     platform::Dialogs& dialogs;
     platform::SystemVoice& voice;
-    platform::Random& random;
 };
 
 enum class Spoken {

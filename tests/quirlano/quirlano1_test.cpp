@@ -4,7 +4,6 @@
 #include "fakes/recording_sound_out.h"
 #include "fakes/recording_voice.h"
 #include "fakes/scripted_dialogs.h"
-#include "fakes/scripted_random.h"
 #include "fakes/virtual_clock.h"
 #include "platform/files.h"
 #include "speech/durations.h"
@@ -30,7 +29,6 @@ protected:
     fakes::RecordingSoundOut sound{clock};
     fakes::ScriptedDialogs dialogs;
     fakes::RecordingVoice voice;
-    fakes::ScriptedRandom random;
     QUIRLANO1 data;
     std::optional<speech::Parlatore> parlatore;
     std::optional<GameVoice> game;
@@ -40,7 +38,7 @@ protected:
         const auto measured = speech::MeasureUnitDurations(folder);
         ASSERT_TRUE(measured.ok());
         parlatore.emplace(folder, measured.durations, sound, clock);
-        game.emplace(data, GameMachine{folder, dialogs, voice, random}, *parlatore);
+        game.emplace(data, GameMachine{folder, dialogs, voice}, *parlatore);
         Store("datiquirlano.txt", DefaultLetterTableBytes());
     }
     void Store(const std::string& name, const std::string& bytes) {
@@ -129,7 +127,7 @@ TEST_F(GameSpeakTest, AReproachIsNotRepeatedWhileTheLastOneForTheSameLetterIsPen
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        game.emplace(data, GameMachine{folder, dialogs, voice, random}, *parlatore);
+        game.emplace(data, GameMachine{folder, dialogs, voice}, *parlatore);
         for (const Said& said : c.texts) {
             voice.spoken.clear();
             voice.stillPending = said.pendingBefore;

@@ -127,7 +127,7 @@ QString WriteErrorText(const WriteError& e) {
                               "di vocabolario %2 è rimasto com'era.")
             .arg(QString::fromStdString(e.detail), name);
     case Kind::Vanished:
-        return kNoDictionaryAfterRewrite;
+        return kNoDictionary;
     case Kind::NotLanded:
         return QStringLiteral("Il file di vocabolario %1 non contiene ciò che vi è stato "
                               "scritto: il disco non l'ha registrato correttamente.")

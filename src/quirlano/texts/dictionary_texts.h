@@ -37,8 +37,8 @@ inline const QString kNoDictionaryToRead =
 inline const QString kChangedMeanwhile = QStringLiteral(
     "Il dizionario era stato cambiato da un altro programma dopo la lettura: le sue parole sono "
     "state tenute, insieme alle parole aggiunte ed eliminate qui.");
-// A rewrite that left no file behind: the program ends after it.
-inline const QString kNoDictionaryAfterRewrite =
+// No dictionary at the game's start, or after a rewrite: the program ends after it.
+inline const QString kNoDictionary =
     QStringLiteral("Errore fatale! non trovato file di vocabolario: ALESSICO.DAT");
 
 QString AlreadyThereMessage(const QString& word);

@@ -3,10 +3,8 @@
 
 #include "app/menu_item.h"
 #include "platform/dialogs.h"
-#include "platform/files.h"
 #include "platform/random.h"
 #include "platform_qt/zoom.h"
-#include "quirlano/dictionary/dictionary.h"
 #include "quirlano/letters/letter_table.h"
 #include "quirlano/words/word_turn.h"
 

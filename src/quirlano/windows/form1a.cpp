@@ -84,7 +84,7 @@ constexpr auto kFarewellWait = std::chrono::seconds(5);
 Form1a::Form1a(platform::Machine machine, std::function<QDialog*()> makeInfo)
     : m_(std::move(machine)), makeInfo_(std::move(makeInfo)),
       parlatore_(m_.folder, speech::UnitDurations{}, m_.sound, m_.clock),
-      voice_(data_, GameMachine{m_.folder, m_.dialogs, m_.voice, m_.random}, parlatore_) {
+      voice_(data_, GameMachine{m_.folder, m_.dialogs, m_.voice}, parlatore_) {
     setObjectName(QStringLiteral("Form1a"));
     setWindowTitle(kMainTitle);
     openWordGame_ = [this] { OpenWordGame(); };

@@ -6,6 +6,7 @@
 #include "platform/machine.h"
 #include "quirlano/letters/letter_turn.h"
 #include "quirlano/quirlano1.h"
+#include "quirlano/texts/dictionary_texts.h"
 #include "speech/engine.h"
 
 #include <QImage>
@@ -27,8 +28,6 @@ namespace quirlano {
 
 inline const QString kMainTitle = QStringLiteral("Quirlano - Gioco con lettere");
 inline const QString kFarewell = QStringLiteral("Arrivederci alla prossima volta.");
-inline const QString kNoDictionary =
-    QStringLiteral("Errore fatale! non trovato file di vocabolario: ALESSICO.DAT");
 inline const QString kNoVocimbox = QStringLiteral(
     "Non trovato Programma per configurare e provare la sintesi vocale! (vOCIMBOX.exe) "
     "controllare l'installazione e riprovare.");

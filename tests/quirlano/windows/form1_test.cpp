@@ -74,7 +74,7 @@ protected:
                 fs::copy_file(entry.path(), folder / entry.path().filename());
         std::ofstream(folder / "datiquirlano.txt", std::ios::binary) << DefaultLetterTableBytes();
         parlatore.emplace(folder, speech::MeasureUnitDurations(folder).durations, sound, clock);
-        game.emplace(data, GameMachine{folder, dialogs, voice, random}, *parlatore);
+        game.emplace(data, GameMachine{folder, dialogs, voice}, *parlatore);
         ASSERT_EQ(game->LoadLetterTable(), LetterTableLoad::Read);
         Dictionary({{5, "PALLA"}, {6, "MATITA"}, {7, "GIRAFFA"}, {8, "ELEFANTE"}});
     }
@@ -270,7 +270,7 @@ TEST_F(Form1Test, WithATimedVoiceANewWordStopsWhatTheOldOneStillHadToSay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fakes::TimedVoice& timed = timedVoice.emplace(clock);
-        game.emplace(data, GameMachine{folder, dialogs, timed, random}, *parlatore);
+        game.emplace(data, GameMachine{folder, dialogs, timed}, *parlatore);
         Open(5);
         for (const Key& k : c.keys) {
             clock.advance(k.after);
