@@ -238,6 +238,8 @@ std::optional<WriteError> Replace(const fs::path& real, const fs::path& file,
                                   const WordLists& words, WriteProgress& progress,
                                   SectionTable& table) {
     const FormattedDictionary formatted = FormatDictionaryMarked(words);
+    // On a failure the notifications not yet given still come, before the caller tells why:
+    // the window's per-length counts are then what they were when the words were formatted.
     if (formatted.bytes.empty()) {
         NotifyWritten(formatted.marks, 0, kAll, progress);
         return Refusal(WriteError::Kind::TooManyWords, file);
