@@ -435,8 +435,11 @@ TEST_F(Dictionary, AFailedRewriteKeepsTheOldFileAndTable) {
             // As a crash or a full disk would, before the new file takes the old one's place.
             platform::ReplaceFaultForTesting fault(
                 [&](platform::ReplaceStep s) { return s == step; });
-            EXPECT_EQ(Said(WriteDictionary(folder, Lists({{6, {"ALBERO"}}}), recorder, table)),
-                      WriteResult::Failed);
+            const UpdateResult r =
+                Said(WriteDictionary(folder, Lists({{6, {"ALBERO"}}}), recorder, table));
+            EXPECT_EQ(r.result, WriteResult::Failed);
+            ASSERT_TRUE(r.error);
+            EXPECT_EQ(r.error->kind, WriteError::Kind::ReplaceFailed);
         }
         EXPECT_EQ(Get("ALESSICO.DAT"), old);
         EXPECT_EQ(table, before);
@@ -526,7 +529,10 @@ TEST_F(Dictionary, TooManyWordsKeepTheOldFile) {
     for (int i = 0; i < 1000000; ++i)
         lists[7] << "ABCDEFGHIJ";
     Recorder recorder;
-    EXPECT_EQ(Said(WriteDictionary(folder, lists, recorder, table)), WriteResult::Failed);
+    const UpdateResult r = Said(WriteDictionary(folder, lists, recorder, table));
+    EXPECT_EQ(r.result, WriteResult::Failed);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->kind, WriteError::Kind::TooManyWords);
     EXPECT_EQ(ReadWord(folder, table, 5, 1), "PALLA");
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("troppe"));
@@ -664,36 +670,41 @@ TEST_F(Dictionary, WhatARewriteMustNotReplaceIsLeftAloneAndNamed) {
         std::function<void()> make;
         const char* said;
         fs::path kept; // the file whose bytes must not change
+        WriteError::Kind kind;
     } cases[] = {
         {"a text file", [&] { Put("ALESSICO.DAT", "caro diario,\r\noggi...\r\n"); },
-         "non è un dizionario", file},
+         "non è un dizionario", file, WriteError::Kind::Unusable},
         {"a directory field damaged",
          [&] {
              std::string bytes = good;
              bytes.replace(StartAt(5), 8, "   4x3 ");
              Put("ALESSICO.DAT", bytes);
          },
-         "5 lettere: il campo di inizio non è un numero", file},
+         "5 lettere: il campo di inizio non è un numero", file, WriteError::Kind::Disagrees},
         {"a section moved off its place",
          [&] {
              std::string bytes = good;
              bytes.replace(StartAt(5), 8, Field(444));
              Put("ALESSICO.DAT", bytes);
          },
-         "alessico check", file},
+         "alessico check", file, WriteError::Kind::Disagrees},
         {"a read-only file",
          [&] {
              Put("ALESSICO.DAT", good);
              fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
          },
-         "sola lettura", file},
+         "sola lettura", file, WriteError::Kind::ReadOnly},
         {"a link out of the folder",
          [&] {
              std::ofstream(outside, std::ios::binary) << good;
              fs::create_symlink(outside, file);
          },
-         "fuori dalla cartella", outside},
-        {"a folder", [&] { fs::create_directory(file); }, "ALESSICO.DAT è una cartella", {}},
+         "fuori dalla cartella", outside, WriteError::Kind::LinkOutside},
+        {"a folder",
+         [&] { fs::create_directory(file); },
+         "ALESSICO.DAT è una cartella",
+         {},
+         WriteError::Kind::Unusable},
         {"another program writing",
          [&] {
              Put("ALESSICO.DAT", good);
@@ -712,7 +723,7 @@ TEST_F(Dictionary, WhatARewriteMustNotReplaceIsLeftAloneAndNamed) {
              ::close(ready[0]);
              ::close(ready[1]);
          },
-         "in uso da un altro programma", file},
+         "in uso da un altro programma", file, WriteError::Kind::Busy},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -735,6 +746,8 @@ TEST_F(Dictionary, WhatARewriteMustNotReplaceIsLeftAloneAndNamed) {
             recorder, table, options));
         EXPECT_EQ(r.result, WriteResult::Failed);
         ASSERT_TRUE(r.error);
+        EXPECT_EQ(r.error->kind, c.kind);
+        EXPECT_EQ(r.error->file, file);
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.said))) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(QString::fromStdString(file.string())));
