@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the word game's dictionary file. Run: build/bench/dictionary_bench
 #include "quirlano/dictionary/dictionary.h"
-#include "silent_dialogs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,9 +33,7 @@ WordLists MakeLists(int perLength) {
 struct Folder {
     explicit Folder(int perLength) : lists(MakeLists(perLength)) {
         WriteProgress quiet;
-        SilentDialogs dialogs(false);
-        if (!dir.isValid() ||
-            WriteDictionary(path, lists, quiet, table, dialogs) != WriteResult::Written) {
+        if (!dir.isValid() || WriteDictionary(path, lists, quiet, table) != WriteResult::Written) {
             std::fprintf(stderr, "cannot write the dictionary in %s\n", path.c_str());
             std::exit(1);
         }
@@ -65,10 +62,9 @@ private:
 template <class Generator> void ReadRandomWords(benchmark::State& state) {
     static Folder folder(32750);
     Generator random;
-    SilentDialogs dialogs(false);
     int length = 5;
     for (auto _ : state) {
-        auto word = ReadRandomWord(folder.path, folder.table, length, random, dialogs);
+        auto word = ReadRandomWord(folder.path, folder.table, length, random);
         if (!word)
             state.SkipWithError("no word");
         benchmark::DoNotOptimize(word);
@@ -118,10 +114,8 @@ BENCHMARK(BM_ReadEveryWordOneByOne)->Iterations(1)->Unit(benchmark::kMillisecond
 void BM_WriteDictionary(benchmark::State& state) {
     static Folder folder(kMaxDrawnWord);
     WriteProgress quiet;
-    SilentDialogs dialogs(false);
     for (auto _ : state) {
-        if (WriteDictionary(folder.path, folder.lists, quiet, folder.table, dialogs) !=
-            WriteResult::Written)
+        if (WriteDictionary(folder.path, folder.lists, quiet, folder.table) != WriteResult::Written)
             state.SkipWithError("not written");
     }
 }

@@ -39,9 +39,8 @@ WordLists MakeLists() {
 struct Folder {
     Folder() {
         WriteProgress quiet;
-        SilentDialogs dialogs;
         if (!dir.isValid() ||
-            WriteDictionary(path, MakeLists(), quiet, table, dialogs) != WriteResult::Written) {
+            WriteDictionary(path, MakeLists(), quiet, table) != WriteResult::Written) {
             std::fprintf(stderr, "cannot write the dictionary in %s\n", path.c_str());
             std::exit(1);
         }

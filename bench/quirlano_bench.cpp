@@ -84,7 +84,7 @@ void BM_RightKeyToFirstRecording(benchmark::State& state) {
     for (auto _ : state) {
         speech::Parlatore parlatore(folder.path, measured.durations, sound, clock);
         sound.parlatore = &parlatore;
-        quirlano::GameVoice game(data, {folder.path, dialogs, voice, random}, parlatore);
+        quirlano::GameVoice game(data, {folder.path, dialogs, voice}, parlatore);
         QString phrase = turn.JudgeKey(turn.currentLetter(), random).phrase;
         game.GameSpeak(phrase);
         benchmark::DoNotOptimize(phrase);

@@ -32,11 +32,11 @@ void BM_NewWord(benchmark::State& state) {
     quirlano::QUIRLANO1 data;
     speech::Parlatore parlatore(folder, speech::MeasureUnitDurations(folder).durations, quiet.sound,
                                 quiet.clock);
-    quirlano::GameVoice game(data, {folder, quiet.dialogs, quiet.voice, quiet.random}, parlatore);
+    quirlano::GameVoice game(data, {folder, quiet.dialogs, quiet.voice}, parlatore);
     game.LoadLetterTable();
     quirlano::LoadSectionTable(folder, data.sections);
     quirlano::Form1 window(
-        data, game, quiet.machine(),
+        data, quiet.machine(),
         [&](QString text, const quirlano::Cue& cue) {
             game.GameSpeak(text, cue);
             return true;

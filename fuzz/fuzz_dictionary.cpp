@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The word game's dictionary: its directory of sections and the words read through it.
 
-#include "fakes/scripted_dialogs.h"
 #include "fuzz_support.h"
 #include "quirlano/dictionary/dictionary.h"
 
@@ -37,9 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // the file held.
     const quirlano::DictionaryContents before = quirlano::ReadDictionaryFile(file);
     quirlano::WriteProgress quiet;
-    fakes::ScriptedDialogs dialogs;
     const auto result = quirlano::UpdateDictionaryFile(
-        file, [](quirlano::WordLists&, bool) { return true; }, quiet, table, dialogs);
+        file, [](quirlano::WordLists&, bool) { return true; }, quiet, table);
     const quirlano::DictionaryContents after = quirlano::ReadDictionaryFile(file);
     if (result.result == quirlano::WriteResult::Written) {
         for (int length = quirlano::kFirstListLength; length <= quirlano::kLastListLength;

@@ -5,6 +5,7 @@
 #include "platform/program_folder.h"
 #include "platform/text_file.h"
 #include "quirlano/dictionary/dictionary.h"
+#include "quirlano/texts/dictionary_texts.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -267,6 +268,25 @@ bool IsPlainWord(const QString& word) {
     return true;
 }
 
+// Why a line's word is not imported: not a plain word, a length the dictionary does not hold,
+// already there, or repeated (`added`: word -> line); nothing when it is.
+std::optional<QString> Rejected(const QString& word, const QSet<QString>& present,
+                                const QHash<QString, qsizetype>& added) {
+    const QString upper = word.toUpper();
+    if (!IsPlainWord(word))
+        return QStringLiteral("contiene caratteri diversi dalle lettere dalla A alla Z");
+    if (upper.size() < kFirstListLength || upper.size() > kLastListLength)
+        return QStringLiteral("ha %1 lettere, ma il dizionario tiene parole da %2 a %3 lettere")
+            .arg(upper.size())
+            .arg(kFirstListLength)
+            .arg(kLastListLength);
+    if (present.contains(upper))
+        return QStringLiteral("è già nel dizionario");
+    if (added.contains(upper))
+        return QStringLiteral("ripetuta (è già alla riga %1)").arg(added[upper] + 1);
+    return std::nullopt;
+}
+
 // Adds the file's words to the dictionary and rewrites it.
 int Import(const Target& target, const fs::path& wordsFile) {
     constexpr std::size_t kMaxWordsFile = 16u << 20;
@@ -297,21 +317,8 @@ int Import(const Target& target, const fs::path& wordsFile) {
             if (word.isEmpty())
                 continue;
             const QString where = QStringLiteral("riga %1, «%2»: ").arg(i + 1).arg(word);
-            std::optional<QString> why;
             const QString upper = word.toUpper();
-            if (!IsPlainWord(word))
-                why = "contiene caratteri diversi dalle lettere dalla A alla Z";
-            else if (upper.size() < kFirstListLength || upper.size() > kLastListLength)
-                why = QStringLiteral(
-                          "ha %1 lettere, ma il dizionario tiene parole da %2 a %3 lettere")
-                          .arg(upper.size())
-                          .arg(kFirstListLength)
-                          .arg(kLastListLength);
-            else if (present.contains(upper))
-                why = "è già nel dizionario";
-            else if (added.contains(upper))
-                why = QStringLiteral("ripetuta (è già alla riga %1)").arg(added[upper] + 1);
-            if (why) {
+            if (const auto why = Rejected(word, present, added)) {
                 Warn(where + *why + ", scartata");
                 ++skipped;
                 continue;
@@ -329,7 +336,9 @@ int Import(const Target& target, const fs::path& wordsFile) {
     SectionTable table;
     StderrDialogs dialogs;
     const UpdateResult result = UpdateDictionaryFile(
-        target.file, change, quiet, table, dialogs, {target.within, std::nullopt, kWriterLockWait});
+        target.file, change, quiet, table, {target.within, std::nullopt, kWriterLockWait});
+    if (result.error)
+        dialogs.message(WriteErrorText(*result.error));
     if (result.result == WriteResult::Unchanged && nothingNew) {
         Print(QStringLiteral("Nessuna parola nuova (scartate: %1): il dizionario non cambia.\n")
                   .arg(skipped));

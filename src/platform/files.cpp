@@ -211,9 +211,13 @@ void RemoveStaleTemporaries(const fs::path& folder, const std::string& name) {
     }
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+// Pieces small enough for a progress bar to move along a dictionary-sized file.
+constexpr std::size_t kWritePiece = 16 * 1024;
+
+bool WriteAll(int fd, std::string_view bytes, const WroteBytes& wrote) {
+    std::size_t written = 0;
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), kWritePiece));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -222,6 +226,9 @@ bool WriteAll(int fd, std::string_view bytes) {
             return false;
         }
         bytes.remove_prefix(std::size_t(n));
+        written += std::size_t(n);
+        if (wrote)
+            wrote(written);
     }
     return true;
 }
@@ -344,7 +351,8 @@ std::string SystemErrorText(int error) {
     }
 }
 
-bool ReplaceFileSafely(const fs::path& target, std::string_view bytes, std::string* error) {
+bool ReplaceFileSafely(const fs::path& target, std::string_view bytes, std::string* error,
+                       const WroteBytes& wrote) {
     auto fail = [&](const std::string& why) {
         if (error)
             *error = why;
@@ -394,7 +402,7 @@ bool ReplaceFileSafely(const fs::path& target, std::string_view bytes, std::stri
     }
     if (exists)
         ::fchmod(fd, mode); // the umask must not narrow what the old file allowed
-    if (!RunStep(ReplaceStep::Write, [&] { return WriteAll(fd, bytes); }))
+    if (!RunStep(ReplaceStep::Write, [&] { return WriteAll(fd, bytes, wrote); }))
         return abandon();
     if (!RunStep(ReplaceStep::Flush, [&] { return ::fsync(fd) == 0; }))
         return abandon();

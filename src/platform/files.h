@@ -44,8 +44,10 @@ std::filesystem::path PathForWriting(const std::filesystem::path& folder,
 // On failure the old file is untouched, no temporary file is left and `error` says why, in
 // Italian. The new file has a name of its own (".NAME.PID-N.nuovo"), so that writers never
 // meet on one; those of writers killed mid-write are removed by the next.
+// `wrote`, when given, hears after each piece handed to the new file how many bytes it holds.
+using WroteBytes = std::function<void(std::size_t written)>;
 bool ReplaceFileSafely(const std::filesystem::path& target, std::string_view bytes,
-                       std::string* error = nullptr);
+                       std::string* error = nullptr, const WroteBytes& wrote = {});
 
 // The steps of a safe replace, so that tests can make one fail as a full or broken disk would.
 enum class ReplaceStep { Create, Write, Flush, Rename };

@@ -42,12 +42,4 @@ Spoken GameVoice::GameSpeak(QString& text, const Cue& cue) {
     return Spoken::Done;
 }
 
-bool GameVoice::ReadRandomWord(int length) {
-    auto word = quirlano::ReadRandomWord(m_.folder, data_.sections, length, m_.random, m_.dialogs);
-    if (!word)
-        return false;
-    data_.currentWord = std::move(*word);
-    return true;
-}
-
 } // namespace quirlano

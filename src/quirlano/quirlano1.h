@@ -13,7 +13,6 @@
 
 namespace platform {
 class Dialogs;
-class Random;
 class SystemVoice;
 } // namespace platform
 
@@ -41,7 +40,6 @@ struct GameMachine {
     std::filesystem::path folder;
     platform::Dialogs& dialogs;
     platform::SystemVoice& voice;
-    platform::Random& random;
 };
 
 enum class Spoken {
@@ -69,8 +67,6 @@ public:
     void ReadSettings();
     // The letter table into data.letters. Fatal: the program must end.
     LetterTableLoad LoadLetterTable();
-    // A random word of `length` into data.currentWord; false leaves it as it was.
-    bool ReadRandomWord(int length);
 
 private:
     QUIRLANO1& data_;

@@ -315,8 +315,7 @@ TEST_F(AlessicoTool, ImportsAndTheManagerRacingLoseNothingTheyReportWritten) {
         fs::remove(file);
         SectionTable table;
         WriteProgress quiet;
-        fakes::ScriptedDialogs dialogs;
-        ASSERT_EQ(WriteDictionaryFile(file, Lists({{7, base}}), quiet, table, dialogs),
+        ASSERT_EQ(WriteDictionaryFile(file, Lists({{7, base}}), quiet, table),
                   WriteResult::Written);
 
         // The manager: reads, adds a word, rewrites; its exit status tells whether it wrote.

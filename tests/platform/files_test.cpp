@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sys/stat.h>
@@ -145,6 +146,31 @@ TEST_F(FolderTest, SafeReplaceWritesExactBytesAndLeavesNoTemporaryFile) {
         EXPECT_EQ(ReadBytes(file), bytes);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// Each count comes once the new file holds that many bytes, before the rename: the old file is
+// still there, whole, while they come.
+TEST_F(FolderTest, SafeReplaceTellsHowManyBytesTheNewFileHolds) {
+    const fs::path file = dir / "big.dat";
+    WriteBytes(file, "old contents");
+    std::string bytes(100000, 'x');
+    for (std::size_t i = 0; i < bytes.size(); i += 7)
+        bytes[i] = char('a' + i % 26);
+    std::vector<std::size_t> told;
+    const auto wrote = [&](std::size_t written) {
+        told.push_back(written);
+        EXPECT_EQ(ReadBytes(file), "old contents");
+        std::uintmax_t size = 0;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().ends_with(".nuovo"))
+                size = e.file_size();
+        EXPECT_EQ(size, written);
+    };
+    ASSERT_TRUE(platform::ReplaceFileSafely(file, bytes, nullptr, wrote));
+    EXPECT_EQ(ReadBytes(file), bytes);
+    ASSERT_GT(told.size(), 2u); // in pieces, not all at once
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), bytes.size());
 }
 
 TEST_F(FolderTest, AFailureAtAnyStepKeepsTheOldFileWholeAndSaysWhyInItalian) {

@@ -30,7 +30,7 @@ protected:
         const auto measured = speech::MeasureUnitDurations(folder);
         ASSERT_TRUE(measured.ok());
         parlatore.emplace(folder, measured.durations, sound, clock);
-        game.emplace(data, GameMachine{folder, dialogs, voice, random}, *parlatore);
+        game.emplace(data, GameMachine{folder, dialogs, voice}, *parlatore);
     }
     void Store(const std::string& name, const std::string& bytes) { fake.Store(name, bytes); }
     Spoken Say(QString text) { return game->GameSpeak(text); }
@@ -116,7 +116,7 @@ TEST_F(GameSpeakTest, AReproachIsNotRepeatedWhileTheLastOneForTheSameLetterIsPen
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        game.emplace(data, GameMachine{folder, dialogs, voice, random}, *parlatore);
+        game.emplace(data, GameMachine{folder, dialogs, voice}, *parlatore);
         for (const Said& said : c.texts) {
             voice.spoken.clear();
             voice.stillPending = said.pendingBefore;
@@ -221,19 +221,4 @@ TEST_F(GameSpeakTest, AnEmptyTextWithTheParlatorePlaysNothing) {
     Say(QString());
     EXPECT_TRUE(sound.events().empty());
     EXPECT_EQ(clock.now(), 0.0);
-}
-
-TEST_F(GameSpeakTest, ARandomWordReplacesTheCurrentWordOnlyWhenOneIsRead) {
-    QStringList fives{"PALLA", "TRENO", "MUCCA"};
-    WordLists lists;
-    lists[2] = fives;
-    ASSERT_EQ(
-        WriteDictionary(folder, lists, *std::make_unique<WriteProgress>(), data.sections, dialogs),
-        WriteResult::Written);
-    random.values = {0.5};
-    EXPECT_TRUE(game->ReadRandomWord(5));
-    EXPECT_EQ(data.currentWord, "TRENO");
-    EXPECT_FALSE(game->ReadRandomWord(6)); // no words of 6 letters
-    EXPECT_EQ(data.currentWord, "TRENO");
-    EXPECT_TRUE(dialogs.messages.isEmpty());
 }

@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     {
         // A word of seven letters.
         random.values = {0.75, 0.5};
-        quirlano::Form1 words(game.data(), game.gameVoice(), machine, {}, {}, &game);
+        quirlano::Form1 words(game.data(), machine, {}, {}, &game);
         words.show();
         Settle(800);
         std::printf("gioco delle parole: zoom %.2f\n", words.zoom());

@@ -4,9 +4,9 @@
 // The word game's dictionary file: words grouped by length into sections, found through a
 // directory of start and end positions near the start of the file.
 
-#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/random.h"
+#include "quirlano/dictionary/expected.h"
 
 #include <QString>
 #include <QStringList>
@@ -96,13 +96,17 @@ std::vector<QString> ReadSection(const std::filesystem::path& folder, const Sect
 std::vector<QString> ReadSectionFromFile(const std::filesystem::path& file,
                                          const SectionTable& table, int length);
 
-// Missing file: the message "Errore 0002: Non trovato file di vocabolario aLESSICO.DAT" via
-// dialogs, nothing returned. Otherwise reads `table` again when the file is no longer the one
+enum class WordError {
+    NoDictionary, // no file to draw from: the caller says so
+    NoWord,       // no word of that length could be read: nothing to say
+};
+
+// Missing file: NoDictionary. Otherwise reads `table` again when the file is no longer the one
 // it was read from, reseeds `random`, draws k = floor(r * count + 1) (a draw above 32767
-// fails), reads that word; any failure quietly returns nothing.
-std::optional<QString> ReadRandomWord(const std::filesystem::path& folder, SectionTable& table,
-                                      int length, platform::Random& random,
-                                      platform::Dialogs& dialogs);
+// fails), reads that word; any failure is NoWord.
+Expected<QString, WordError> ReadRandomWord(const std::filesystem::path& folder,
+                                            SectionTable& table, int length,
+                                            platform::Random& random);
 
 using WordLists = std::array<QStringList, 8>; // lengths 3..10, in list order
 
@@ -114,7 +118,8 @@ inline const QStringList& ListOf(const WordLists& lists, int length) {
     return lists.at(std::size_t(length - kFirstListLength));
 }
 
-// The receiver of the rewrite's notifications (all default to nothing).
+// The receiver of the rewrite's notifications (all default to nothing). In a rewrite each comes
+// once the bytes before its place in the file have been written.
 class WriteProgress {
 public:
     virtual ~WriteProgress() = default;
@@ -130,9 +135,34 @@ public:
 // The 199 characters that open every file we write.
 std::string_view HeaderText();
 
+// A notification of the rewrite, due once `at` bytes of the file have been written.
+struct ProgressMark {
+    enum class Step { Started, Cleared, Begins, Progress, Done };
+    std::size_t at = 0;
+    Step step = Step::Started;
+    int length = 0;
+    int index = 0; // Progress: the list index
+    int total = 0; // Progress, Done: the list's size
+};
+
+// The bytes of a dictionary file and the notifications due as they are written.
+struct FormattedDictionary {
+    std::string bytes;               // empty: too many words
+    std::vector<ProgressMark> marks; // in file order; those before the overflow when empty
+};
+
 // The bytes of a dictionary file holding `lists` (entries of the wrong length, or that
-// Windows-1252 cannot hold in that many bytes, dropped), notifying as it goes. Empty when the
-// words would reach position 10,000,000, which the directory's fields cannot hold.
+// Windows-1252 cannot hold in that many bytes, dropped), with where each notification falls.
+// Empty bytes when the words would reach position 10,000,000, which the directory's fields
+// cannot hold.
+FormattedDictionary FormatDictionaryMarked(const WordLists& lists);
+
+// Hands `progress` the marks of `marks` from `next` on that are due once `written` bytes are
+// written; returns the index of the first one still to come.
+std::size_t NotifyWritten(const std::vector<ProgressMark>& marks, std::size_t next,
+                          std::size_t written, WriteProgress& progress);
+
+// The bytes alone, every notification given at once.
 std::string FormatDictionary(const WordLists& lists, WriteProgress* progress = nullptr);
 
 // What stands where a dictionary file should be.
@@ -144,10 +174,6 @@ enum class DictionaryState {
     Unreadable,     // a file that cannot be opened or read
     NotADictionary, // a file that does not open with a dictionary's header and directory
 };
-
-// What stands in a dictionary's place when it is not one that can be read, naming `file`: an
-// Italian sentence without its full stop, for the caller to go on. Empty for Ok and Missing.
-QString DescribeState(const std::filesystem::path& file, DictionaryState state);
 
 // A dictionary file as it was at one moment: everything read from one open file.
 struct DictionaryContents {
@@ -178,8 +204,31 @@ bool LooksLikeDictionary(std::string_view firstBytes, int64_t size);
 enum class WriteResult {
     Written,
     Unchanged, // there was nothing to write
-    Failed,    // old file kept, message shown
-    Fatal,     // no dictionary after the rename: message shown, the program must end
+    Failed,    // old file kept: `error` says why
+    Fatal,     // no dictionary after the rename: the program must end
+};
+
+// Why a rewrite was refused or failed; the callers say it (dictionary_texts.h).
+struct WriteError {
+    enum class Kind {
+        BadName,       // no file name at all
+        LinkOutside,   // a link to `real`, out of the folder `root`
+        Unusable,      // `state` stands in the file's place
+        ReadOnly,      // its owner made it read-only
+        Busy,          // another program keeps its lock
+        LockFailed,    // the lock could not be taken: `detail`
+        Disagrees,     // the directory does not agree with the file: `problems`
+        TooManyWords,  // the directory's fields cannot hold the positions
+        ReplaceFailed, // the new file could not replace the old one: `detail`
+        Vanished,      // no file after the rename (Fatal)
+        NotLanded,     // the file does not hold what was written
+    };
+    Kind kind = Kind::BadName;
+    std::filesystem::path file; // as the caller named it
+    std::filesystem::path real, root;
+    DictionaryState state = DictionaryState::Ok;
+    std::string detail;
+    std::vector<std::string> problems;
 };
 
 struct UpdateOptions {
@@ -192,9 +241,12 @@ struct UpdateOptions {
 
 struct UpdateResult {
     WriteResult result = WriteResult::Failed;
-    bool changedMeanwhile = false; // the file was no longer as `expected` says
-    WordLists lists;               // what the file now holds (Written, Unchanged)
-    int64_t longerWords = 0;       // words of 11 to 15 letters that the rewrite did not keep
+    bool changedMeanwhile = false;   // the file was no longer as `expected` says
+    WordLists lists;                 // what the file now holds (Written, Unchanged)
+    int64_t longerWords = 0;         // words of 11 to 15 letters that the rewrite did not keep
+    std::optional<WriteError> error; // Failed, Fatal
+
+    friend bool operator==(const UpdateResult& r, WriteResult result) { return r.result == result; }
 };
 
 // Turns the words of the file as it is now (empty lists for a file not yet there: `existed`
@@ -203,25 +255,24 @@ using ChangeWords = std::function<bool(WordLists& words, bool existed)>;
 
 // The one way the dictionary is written. Under the file's exclusive lock, taken for the whole
 // read-change-write: reads the file as it is now, lets `change` edit its words, writes them to
-// a new file of its own beside it, flushes it and renames it over the old one, checks what
-// landed and reloads `table`. Follows a link that stays within `options.within`. Refuses, with
-// a message naming the file and keeping it as it is: a link leading out of that folder, a
+// a new file of its own beside it, flushes it and renames it over the old one, notifying
+// `progress` as the bytes reach the new file, checks what landed and reloads `table`. Follows
+// a link that stays within `options.within`. Refuses, with an error and keeping the file as
+// it is: a link leading out of that folder, a
 // folder or another object that is not a regular file, a file its owner made read-only, a
 // lock that another program keeps past `options.lockWait`, a file that is not a dictionary, a
 // directory that does not agree with the file (a rewrite would lose the words it no longer
 // finds). A file is created only where none is.
 UpdateResult UpdateDictionaryFile(const std::filesystem::path& file, const ChangeWords& change,
                                   WriteProgress& progress, SectionTable& table,
-                                  platform::Dialogs& dialogs, const UpdateOptions& options = {});
+                                  const UpdateOptions& options = {});
 
 // Replaces folder's ALESSICO.DAT (any case), or the file, with exactly `lists`, through
 // UpdateDictionaryFile.
-WriteResult WriteDictionary(const std::filesystem::path& folder, const WordLists& lists,
-                            WriteProgress& progress, SectionTable& table,
-                            platform::Dialogs& dialogs);
-WriteResult WriteDictionaryFile(const std::filesystem::path& file, const WordLists& lists,
-                                WriteProgress& progress, SectionTable& table,
-                                platform::Dialogs& dialogs);
+UpdateResult WriteDictionary(const std::filesystem::path& folder, const WordLists& lists,
+                             WriteProgress& progress, SectionTable& table);
+UpdateResult WriteDictionaryFile(const std::filesystem::path& file, const WordLists& lists,
+                                 WriteProgress& progress, SectionTable& table);
 
 // What is wrong with a dictionary file's directory, one Italian sentence each (UTF-8); empty
 // when the sections follow one another from position 440, each a whole number of words, all

@@ -2,54 +2,15 @@
 #include "word_manager.h"
 
 #include "platform/cp1252.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 
 #include <QHash>
-#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
 
 namespace quirlano {
-
-QString AlreadyThereMessage(const QString& word) {
-    return QStringLiteral("La parola '%1' esiste già nel dizionario.").arg(word);
-}
-
-QString AddedMessage(const QString& word) {
-    return QStringLiteral("La parola '%1' è stata momentaneamente aggiunta al dizionario, "
-                          "cliccare sul bottone 'Crea dizionario' per la ricostruzione "
-                          "definitiva sul disco.")
-        .arg(word);
-}
-
-QString CannotStoreMessage(const QString& word) {
-    return QStringLiteral("La parola '%1' contiene caratteri che il file di vocabolario "
-                          "ALESSICO.DAT non può registrare: non è stata aggiunta.")
-        .arg(word);
-}
-
-QString DeleteQuestion(const QString& word) {
-    return QStringLiteral("Si desidera veramente eliminare la parola: ") + word;
-}
-
-QString ReadCountText(int n) {
-    return QStringLiteral("(%1) parole").arg(n);
-}
-
-QString ChangedCountText(int n) {
-    return QStringLiteral("(%1) Parole").arg(n);
-}
-
-QString TotalText(int total) {
-    if (total == 0)
-        return {};
-    // The user's regional settings, with their thousands separator even where (as in the C
-    // locale) it is left out by default.
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale.toString(total);
-}
 
 KeyDecision FilterKey(int key, const QString& text, bool command) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -155,7 +116,9 @@ WordManager::Rebuilt WordManager::RebuildDictionary(const std::filesystem::path&
     options.within = folder;
     options.expected = readFrom_;
     UpdateResult r = UpdateDictionaryFile(platform::PathForWriting(folder, kDictionaryFile), apply,
-                                          progress, table, dialogs, options);
+                                          progress, table, options);
+    if (r.error)
+        dialogs.message(WriteErrorText(*r.error));
     if (r.result == WriteResult::Written) {
         lists_ = std::move(r.lists);
         read_ = lists_;

@@ -4,7 +4,9 @@
 // The dictionary manager without its window: the eight word lists, the word total, the reading
 // of the dictionary file into them, and the rules for adding and deleting words.
 
+#include "platform/dialogs.h"
 #include "quirlano/dictionary/dictionary.h"
+#include "quirlano/texts/dictionary_texts.h"
 #include "quirlano/words/word_lengths.h"
 
 #include <QChar>
@@ -17,47 +19,10 @@
 
 namespace quirlano {
 
-inline const QString kManagerTitle = QStringLiteral("Quirlano - Dizionario parole usate");
-inline const QString kReading = QStringLiteral("In corso la lettura del dizionario ...");
-inline const QString kReadDone = QStringLiteral("Lettura dizionario completata");
-inline const QString kWriting = QStringLiteral("In corso la scrittura del dizionario ...");
-inline const QString kWritten = QStringLiteral("Dizionario riscritto correttamente");
-// Said when a rewrite failed; the message box has told why, and that the old file is kept.
-inline const QString kNotWritten = QStringLiteral("Dizionario NON riscritto");
-inline const QString kWrongLength = QStringLiteral(
-    "Nel dizionario di Quirlano sono ammesse solamente parole formate da 5 a 8 caratteri.");
-inline const QString kSelectFirst =
-    QStringLiteral("Selezionare prima una parola da eliminare dal dizionario.");
-inline const QString kDeleted =
-    QStringLiteral("Parola eliminata, cliccare su 'Ricostruzione dizionario' per la "
-                   "ricostruzione effettiva del dizionario");
-inline const QString kRebuildQuestion = QStringLiteral(
-    "Attenzione non interrompere assolutamente la fase di creazione del dizionario! Si "
-    "desidera veramente ricreare il dizionario principale?");
-inline const QString kRebuildCancelled = QStringLiteral("Operazione annulata.");
-inline const QString kNoDictionaryToRead =
-    QStringLiteral("Errore 0002: Non trovato file di vocabolario aLESSICO.DAT");
-// After a rewrite that found the file changed by another program since it was read.
-inline const QString kChangedMeanwhile = QStringLiteral(
-    "Il dizionario era stato cambiato da un altro programma dopo la lettura: le sue parole sono "
-    "state tenute, insieme alle parole aggiunte ed eliminate qui.");
-
-QString AlreadyThereMessage(const QString& word);
-QString AddedMessage(const QString& word);
-QString CannotStoreMessage(const QString& word);
-QString DeleteQuestion(const QString& word);
-
 // Progress is shown every this many words of a length, and at the last one.
 inline constexpr int kProgressEvery = 200;
 // The window handles its events every this many words of a length.
 inline constexpr int kYieldEvery = 400;
-
-// "(n) parole" after reading, "(n) Parole" once the list has been changed or rewritten.
-QString ReadCountText(int n);
-QString ChangedCountText(int n);
-// The word total with the thousands separator of the user's regional settings ("1.234" on
-// Italian ones); empty for 0.
-QString TotalText(int total);
 
 // What the typing box does with a key press.
 struct KeyDecision {
@@ -124,7 +89,8 @@ public:
     };
     // Rewrites the dictionary file: the additions and deletions made here since the reading,
     // applied to the file as it is now, so that words another program put there meanwhile are
-    // kept. Written: the lists are what the file now holds. Otherwise they stay as they were.
+    // kept. Written: the lists are what the file now holds. Otherwise they stay as they were,
+    // and `dialogs` has said why.
     Rebuilt RebuildDictionary(const std::filesystem::path& folder, WriteProgress& progress,
                               SectionTable& table, platform::Dialogs& dialogs);
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form9.h"
 
+#include "form9_parts.h"
+
 #include "platform_qt/qt_platform.h"
 #include "platform_qt/zoom.h"
 
@@ -19,6 +21,8 @@
 #include <QTimer>
 
 namespace quirlano {
+
+using namespace form9;
 
 namespace {
 
@@ -45,50 +49,19 @@ constexpr Twips Combo1At(int i) {
 constexpr Twips Label2At(int i) {
     return {3360, 960 + 360 * i, 975, 255};
 }
-constexpr int kRows = kLastListLength - kFirstListLength + 1;
 // Only the words the game draws, 5 to 8 letters, are shown.
 constexpr bool Shown(int row) {
     return row >= 2 && row <= 5;
 }
 constexpr int kTypingBoxLength = 10;
 
-const QColor kYellow(255, 255, 0);
-const QColor kBlue(0, 0, 255);
-const QColor kDarkBlue(0, 0, 128);
-const QColor kDarkRed(128, 0, 0);
+QRect InTwips(const Twips& t) {
+    return QRect(t.left, t.top, t.width, t.height);
+}
 
 QFont Face(double points, bool bold) {
     return platform::Face(QStringLiteral("Tahoma"), points, bold);
 }
-
-void SetTextColour(QWidget* w, const QColor& colour) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    w->setPalette(pal);
-}
-
-// The hourglass over the whole program, always taken back, also when a pause or an early
-// return comes in between.
-class Hourglass {
-public:
-    Hourglass() { resume(); }
-    ~Hourglass() { pause(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-    void pause() {
-        if (on_)
-            QApplication::restoreOverrideCursor();
-        on_ = false;
-    }
-    void resume() {
-        if (!on_)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        on_ = true;
-    }
-
-private:
-    bool on_ = false;
-};
 
 } // namespace
 
@@ -119,46 +92,6 @@ void ProgressPicture::paintEvent(QPaintEvent*) {
     p.setPen(palette().color(QPalette::Dark));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
-
-// Shows the rewrite's progress in the window; lets go of it if the window goes away while
-// events are handled.
-class Form9::Rewrite final : public WriteProgress {
-public:
-    explicit Rewrite(Form9& w) : w_(&w) {}
-    void writingStarted() override {
-        if (!w_)
-            return;
-        w_->Label3->setText(kWriting);
-        QCoreApplication::processEvents();
-    }
-    void sectionCleared(int length) override {
-        if (w_)
-            w_->Label2[std::size_t(length - kFirstListLength)]->clear();
-    }
-    void sectionBegins(int) override {
-        if (!w_)
-            return;
-        w_->Picture1->clearBar();
-        QCoreApplication::processEvents();
-    }
-    void progress(int index, int total) override {
-        if (w_ && total > 0)
-            w_->Picture1->showDone(double(index) / total);
-    }
-    void sectionDone(int length, int total) override {
-        if (!w_)
-            return;
-        w_->Label2[std::size_t(length - kFirstListLength)]->setText(ChangedCountText(total));
-        w_->Picture1->clearBar();
-    }
-    void written() override {
-        if (w_)
-            w_->Label3->setText(kWritten);
-    }
-
-private:
-    QPointer<Form9> w_;
-};
 
 Form9::Form9(std::filesystem::path folder, platform::Dialogs& dialogs, SectionTable& sections,
              QWidget* parent)
@@ -210,16 +143,24 @@ void Form9::FitScreen() {
     platform::CenterOnScreen(*this);
 }
 
+void Form9::Place(QWidget* w, const QString& name, const QRect& twips) {
+    w->setObjectName(name);
+    placed_.push_back({w, twips});
+}
+
+QLabel* Form9::PlaceLabel(const QString& name, const QRect& twips, Qt::Alignment align) {
+    auto* l = new QLabel(this);
+    Place(l, name, twips);
+    l->setAlignment(align);
+    return l;
+}
+
 void Form9::BuildControls() {
     auto place = [&](QWidget* w, const QString& name, const Twips& t) {
-        w->setObjectName(name);
-        placed_.push_back({w, QRect(t.left, t.top, t.width, t.height)});
+        Place(w, name, InTwips(t));
     };
     auto label = [&](const char* name, const Twips& t, Qt::Alignment align) {
-        auto* l = new QLabel(this);
-        place(l, QString::fromLatin1(name), t);
-        l->setAlignment(align);
-        return l;
+        return PlaceLabel(QString::fromLatin1(name), InTwips(t), align);
     };
     auto button = [&](const char* name, const Twips& t, const QString& caption,
                       void (Form9::*action)()) {
@@ -260,43 +201,46 @@ void Form9::BuildControls() {
                       &Form9::RebuildDictionary);
     Command2 = button("Command2", kCommand2, QStringLiteral("&Uscita"), &Form9::Leave);
 
-    for (int i = 0; i < kRows; ++i) {
-        const std::size_t r = std::size_t(i);
-        Label1[r] = label("Label1", Label1At(i), Qt::AlignRight | Qt::AlignVCenter);
-        Label1[r]->setObjectName(QStringLiteral("Label1_%1").arg(i));
-        Label1[r]->setText(QStringLiteral("%1 Caratt.").arg(i + kFirstListLength));
-
-        auto* combo = new QComboBox(this);
-        place(combo, QStringLiteral("Combo1_%1").arg(i), Combo1At(i));
-        combo->setEditable(true);
-        // Typing into the text field changes no word.
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        models_[r] = new QStringListModel(combo);
-        combo->setModel(models_[r]);
-        combo->installEventFilter(this);
-        combo->lineEdit()->installEventFilter(this);
-        auto touched = [this, i] {
-            if (!filling_)
-                current_ = i;
-        };
-        connect(combo, &QComboBox::currentIndexChanged, this, touched);
-        connect(combo, &QComboBox::editTextChanged, this, touched);
-        connect(combo, &QComboBox::activated, this, touched);
-        Combo1[r] = combo;
-
-        Label2[r] = label("Label2", Label2At(i), Qt::AlignLeft | Qt::AlignVCenter);
-        Label2[r]->setObjectName(QStringLiteral("Label2_%1").arg(i));
-
-        for (QWidget* w : {static_cast<QWidget*>(Label1[r]), static_cast<QWidget*>(combo),
-                           static_cast<QWidget*>(Label2[r])})
-            w->setVisible(Shown(i));
-    }
+    for (int i = 0; i < kRows; ++i)
+        BuildRow(i);
 
     // Loading: the typing box hidden, the lists empty, nothing to change until they are read.
     HideTypingBox();
     for (int i = 0; i < kRows; ++i)
         Fill(i, {}, {});
     SetReading(true);
+}
+
+void Form9::BuildRow(int i) {
+    const std::size_t r = std::size_t(i);
+    Label1[r] = PlaceLabel(QStringLiteral("Label1_%1").arg(i), InTwips(Label1At(i)),
+                           Qt::AlignRight | Qt::AlignVCenter);
+    Label1[r]->setText(QStringLiteral("%1 Caratt.").arg(i + kFirstListLength));
+
+    auto* combo = new QComboBox(this);
+    Place(combo, QStringLiteral("Combo1_%1").arg(i), InTwips(Combo1At(i)));
+    combo->setEditable(true);
+    // Typing into the text field changes no word.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    models_[r] = new QStringListModel(combo);
+    combo->setModel(models_[r]);
+    combo->installEventFilter(this);
+    combo->lineEdit()->installEventFilter(this);
+    auto touched = [this, i] {
+        if (!filling_)
+            current_ = i;
+    };
+    connect(combo, &QComboBox::currentIndexChanged, this, touched);
+    connect(combo, &QComboBox::editTextChanged, this, touched);
+    connect(combo, &QComboBox::activated, this, touched);
+    Combo1[r] = combo;
+
+    Label2[r] = PlaceLabel(QStringLiteral("Label2_%1").arg(i), InTwips(Label2At(i)),
+                           Qt::AlignLeft | Qt::AlignVCenter);
+
+    for (QWidget* w : {static_cast<QWidget*>(Label1[r]), static_cast<QWidget*>(combo),
+                       static_cast<QWidget*>(Label2[r])})
+        w->setVisible(Shown(i));
 }
 
 void Form9::Fill(int row, const QStringList& words, const QString& shown) {
@@ -344,202 +288,6 @@ void Form9::ShowTotal() {
 
 void Form9::MarkChanged(QLabel* label) {
     SetTextColour(label, kDarkRed);
-}
-
-void Form9::ReadAllWords() {
-    if (reading_ || writing_)
-        return;
-    const QPointer<Form9> self(this);
-    reading_ = true;
-    stopReading_ = false;
-    Hourglass hourglass;
-    SetReading(true);
-    Label3->setText(kReading);
-    SetTextColour(Label4, kYellow);
-    Label4->clear();
-    for (int i = 0; i < kRows; ++i) {
-        Fill(i, {}, {});
-        Label2[std::size_t(i)]->clear();
-        SetTextColour(Label2[std::size_t(i)], palette().color(QPalette::WindowText));
-    }
-
-    WordManager::ReadHooks hooks;
-    hooks.sectionBegins = [&](int) {
-        Picture1->fillYellow();
-        QCoreApplication::processEvents();
-        return self && !stopReading_;
-    };
-    hooks.progress = [&](int, int k, int count) { Picture1->showDone(double(k) / count); };
-    hooks.yield = [&](int, int) {
-        // The arrow while the window handles its events: the adult may want to leave.
-        hourglass.pause();
-        if (stopReading_)
-            return false;
-        QCoreApplication::processEvents();
-        if (!self || stopReading_)
-            return false;
-        hourglass.resume();
-        return true;
-    };
-    hooks.sectionDone = [&](int length, int count) {
-        const int row = length - kFirstListLength;
-        Fill(row, words_.list(length), words_.ShownAfterReading(length));
-        Label2[std::size_t(row)]->setText(ReadCountText(count));
-        ShowTotal();
-    };
-    const WordManager::ReadEnd end = words_.ReadAllWords(folder_, sections_, hooks);
-    if (!self)
-        return;
-    reading_ = false;
-    if (end == WordManager::ReadEnd::Stopped) {
-        // The window is closing; the next opening reads the file again into empty lists.
-        stopReading_ = false;
-        return;
-    }
-    hourglass.pause();
-    SetReading(false);
-    Label3->setText(kReadDone);
-    if (end == WordManager::ReadEnd::NoFile)
-        dialogs_.message(kNoDictionaryToRead);
-    else if (end == WordManager::ReadEnd::Unusable)
-        dialogs_.message(words_.unusableMessage());
-}
-
-void Form9::OpenTypingBox() {
-    if (reading_ || writing_)
-        return;
-    Command3->show();
-    Text1->show();
-    Text1->clear();
-    Text1->setFocus();
-}
-
-void Form9::HideTypingBox() {
-    Command3->hide();
-    Text1->hide();
-}
-
-void Form9::AddWord() {
-    if (reading_ || writing_ || Text1->isHidden())
-        return;
-    AddResult r;
-    {
-        Hourglass hourglass;
-        r = words_.AddWord(Text1->text());
-    }
-    switch (r.outcome) {
-    case AddOutcome::WrongLength:
-        dialogs_.message(r.message);
-        HideTypingBox();
-        return;
-    case AddOutcome::AlreadyThere:
-    case AddOutcome::CannotStore:
-        dialogs_.message(r.message);
-        Text1->clear();
-        Text1->setFocus();
-        return;
-    case AddOutcome::Added:
-        break;
-    }
-    const int row = r.length - kFirstListLength;
-    QStringListModel* model = models_[std::size_t(row)];
-    filling_ = true;
-    model->insertRows(r.index, 1);
-    model->setData(model->index(r.index), r.word);
-    filling_ = false;
-    dialogs_.message(r.message);
-    QLabel* count = Label2[std::size_t(row)];
-    count->setText(ChangedCountText(int(words_.list(r.length).size())));
-    MarkChanged(count);
-    ShowTotal();
-    MarkChanged(Label4);
-    HideTypingBox();
-}
-
-void Form9::DeleteWord() {
-    if (reading_ || writing_)
-        return;
-    const int row = current_;
-    const int length = row + kFirstListLength;
-    QComboBox* combo = Combo1[std::size_t(row)];
-    // The entry the list shows, not a text typed over it.
-    auto selected = [&] {
-        const int index = combo->currentIndex();
-        const QStringList& words = words_.list(length);
-        return index >= 0 && index < words.size() && words[index] == combo->currentText() ? index
-                                                                                          : -1;
-    };
-    const int index = selected();
-    if (index < 0) {
-        dialogs_.message(kSelectFirst);
-        return;
-    }
-    const QString word = words_.list(length)[index];
-    if (!dialogs_.confirm(DeleteQuestion(word)))
-        return;
-    if (selected() != index)
-        return;
-    words_.DeleteWord(length, index);
-    filling_ = true;
-    models_[std::size_t(row)]->removeRows(index, 1);
-    filling_ = false;
-    QLabel* count = Label2[std::size_t(row)];
-    count->setText(ChangedCountText(int(words_.list(length).size())));
-    MarkChanged(count);
-    ShowTotal();
-    MarkChanged(Label4);
-    dialogs_.message(kDeleted);
-}
-
-void Form9::RebuildDictionary() {
-    if (reading_ || writing_)
-        return;
-    if (!dialogs_.confirm(kRebuildQuestion)) {
-        dialogs_.message(kRebuildCancelled);
-        return;
-    }
-    const QPointer<Form9> self(this);
-    writing_ = true;
-    SetWriting(true);
-    Rewrite progress(*this);
-    const WordManager::Rebuilt rebuilt =
-        words_.RebuildDictionary(folder_, progress, sections_, dialogs_);
-    if (!self)
-        return;
-    writing_ = false;
-    SetWriting(false);
-    Picture1->clearBar();
-    if (rebuilt.changedMeanwhile && rebuilt.result == WriteResult::Written) {
-        // The lists now hold what another program added too.
-        for (int row = 0; row < kRows; ++row) {
-            const int length = row + kFirstListLength;
-            QComboBox* combo = Combo1[std::size_t(row)];
-            const QString shown = combo->currentText();
-            Fill(row, words_.list(length), {});
-            filling_ = true;
-            combo->setCurrentIndex(int(words_.list(length).indexOf(shown)));
-            filling_ = false;
-        }
-        ShowTotal();
-    }
-    for (int length = kFirstListLength; length <= kLastListLength; ++length)
-        Label2[std::size_t(length - kFirstListLength)]->setText(
-            ChangedCountText(int(words_.list(length).size())));
-    switch (rebuilt.result) {
-    case WriteResult::Written:
-        if (rebuilt.changedMeanwhile)
-            dialogs_.message(kChangedMeanwhile);
-        return;
-    case WriteResult::Unchanged:
-        return;
-    case WriteResult::Failed:
-        Label3->setText(kNotWritten);
-        return;
-    case WriteResult::Fatal:
-        fatal_ = true;
-        reject();
-        return;
-    }
 }
 
 void Form9::Leave() {

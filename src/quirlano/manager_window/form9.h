@@ -77,6 +77,11 @@ protected:
 private:
     class Rewrite;
     void BuildControls();
+    // The label, list and count of words of length row + 3.
+    void BuildRow(int row);
+    // `w` named, with its place in twips.
+    void Place(QWidget* w, const QString& name, const QRect& twips);
+    QLabel* PlaceLabel(const QString& name, const QRect& twips, Qt::Alignment align);
     // Lays the window out again, enlarged for the screen it is on, and centres it there, when
     // that screen wants another zoom, resolution or pixel ratio than the last one.
     void FitScreen();

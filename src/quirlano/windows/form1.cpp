@@ -3,10 +3,8 @@
 
 #include "app/menu_item.h"
 #include "platform/dialogs.h"
-#include "platform/files.h"
 #include "platform/random.h"
 #include "platform_qt/zoom.h"
-#include "quirlano/dictionary/dictionary.h"
 #include "quirlano/letters/letter_table.h"
 #include "quirlano/words/word_turn.h"
 
@@ -53,11 +51,11 @@ const QString kPicture2File = QStringLiteral("quirlano.jpg");
 
 } // namespace
 
-Form1::Form1(QUIRLANO1& data, GameVoice& voice, platform::Machine machine, Speak speak,
-             OpenDictionary openDictionary, QWidget* parent)
+Form1::Form1(QUIRLANO1& data, platform::Machine machine, Speak speak, OpenDictionary openDictionary,
+             QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      data_(data), voice_(voice), m_(std::move(machine)), speak_(std::move(speak)),
+      data_(data), turn_(data.currentWord), m_(std::move(machine)), speak_(std::move(speak)),
       openDictionary_(std::move(openDictionary)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kWordTitle);
@@ -256,19 +254,30 @@ void Form1::NewWord(const Cue& cue) {
     building_ = true;
     Command3d1->setEnabled(false);
     Command3d2->setEnabled(false);
-    m_.random.reseed();
-    const int limit = CellLimit(qRound(client_->width() / zoom_));
-    const int drawn = DrawWordLength(limit, m_.random.uniform());
-    bool read = voice_.ReadRandomWord(drawn);
-    // No word of that length: another length will do, so the child can go on. A missing
-    // dictionary has said so once already.
-    if (!read && platform::FindFileNoCase(m_.folder, std::string(kDictionaryFile))) {
-        for (int n = kShortestWord; n <= limit && !read; ++n)
-            read = n != drawn && voice_.ReadRandomWord(n);
+    const DrawnWord drawn =
+        turn_.DrawWord(m_.folder, data_.sections, m_.random, qRound(client_->width() / zoom_));
+    for (const QString& message : drawn.messages)
+        m_.dialogs.message(message);
+    data_.currentWord = drawn.word;
+    const QString& word = drawn.word;
+    const int n = std::min<int>(int(word.size()), kWordCells);
+    BuildRow(word);
+    if (closing_) {
+        building_ = false;
+        return;
     }
-    // The cells follow the word really shown: after a failed read, the earlier one again.
-    data_.currentWord = WordForCells(data_.currentWord);
-    const QString word = data_.currentWord;
+    if (n > 0)
+        Text1[0]->setFocus();
+    else
+        Command3d2->setFocus(); // no word at all yet: the child can only ask again
+    building_ = false;
+    if (n > 0 && !Say(word, cue))
+        return;
+    Command3d1->setEnabled(true);
+    Command3d2->setEnabled(true);
+}
+
+void Form1::BuildRow(const QString& word) {
     const int n = std::min<int>(int(word.size()), kWordCells);
     for (int j = 0; j < kWordCells && !closing_; ++j) {
         const auto cell = std::size_t(j);
@@ -293,51 +302,29 @@ void Form1::NewWord(const Cue& cue) {
         // The row is built up cell by cell before the child's eyes.
         QCoreApplication::processEvents();
     }
-    if (closing_) {
-        building_ = false;
-        return;
-    }
-    if (n > 0)
-        Text1[0]->setFocus();
-    else
-        Command3d2->setFocus(); // no word at all yet: the child can only ask again
-    building_ = false;
-    if (n > 0 && !Say(word, cue))
-        return;
-    Command3d1->setEnabled(true);
-    Command3d2->setEnabled(true);
 }
 
 void Form1::CheckLetter(int cell) {
     const auto i = std::size_t(cell);
     QLineEdit* box = Text1[i];
-    const QString typed = box->text();
-    const CellVerdict verdict = JudgeCell(Label4[i]->text(), typed);
-    const bool lastCell = cell + 1 >= int(data_.currentWord.size()) || cell + 1 >= kWordCells;
-    const Cue cue = CellCue(verdict, cell, lastCell);
-    switch (verdict) {
+    const WordTurn::Judgement j = turn_.JudgeCell(cell, Label4[i]->text(), box->text(),
+                                                  data_.letters, data_.settings.adultNames);
+    switch (j.verdict) {
     case CellVerdict::None:
         return;
-    case CellVerdict::Right: {
-        const QChar letter = Label4[i]->text().front();
-        QString name = LetterName(data_.letters, letter, data_.settings.adultNames);
-        // A character that is not A to Z (from a word pasted in by hand) has no name: said as
-        // it is.
-        if (name.isEmpty())
-            name = QString(letter);
-        if (!Say(name, cue))
+    case CellVerdict::Right:
+        if (!Say(j.say, j.cue))
             return;
-        if (lastCell) {
-            if (!Say(QStringLiteral("Bene")))
+        if (j.lastCell) {
+            if (!Say(kWordDone))
                 return;
             NewWord(Cue::Follows());
         } else {
             Text1[i + 1]->setFocus();
         }
         return;
-    }
     case CellVerdict::Wrong:
-        if (!Say(QStringLiteral("No"), cue))
+        if (!Say(j.say, j.cue))
             return;
         box->clear();
         box->setFocus();

@@ -4,6 +4,7 @@
 #include "controls.h"
 #include "platform/machine.h"
 #include "quirlano/quirlano1.h"
+#include "quirlano/words/word_turn.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -34,8 +35,8 @@ public:
     // Opens the dictionary manager modal over `parent`; false when the program must end.
     using OpenDictionary = std::function<bool(QWidget* parent)>;
 
-    Form1(QUIRLANO1& data, GameVoice& voice, platform::Machine machine, Speak speak,
-          OpenDictionary openDictionary, QWidget* parent = nullptr);
+    Form1(QUIRLANO1& data, platform::Machine machine, Speak speak, OpenDictionary openDictionary,
+          QWidget* parent = nullptr);
 
     // `cue`: the word opens a group of its own, or follows the last cell's "Bene".
     void NewWord(const Cue& cue = Cue::NewGroup());
@@ -74,8 +75,11 @@ private:
     void End();
     bool Say(const QString& text, const Cue& cue = Cue::Follows());
 
+    // The row of cells for a new word, as DrawWord gave it.
+    void BuildRow(const QString& word);
+
     QUIRLANO1& data_;
-    GameVoice& voice_;
+    WordTurn turn_;
     platform::Machine m_;
     Speak speak_;
     OpenDictionary openDictionary_;

@@ -39,7 +39,7 @@ constexpr auto kFarewellWait = std::chrono::seconds(5);
 Form1a::Form1a(platform::Machine machine, std::function<QDialog*()> makeInfo)
     : m_(std::move(machine)), makeInfo_(std::move(makeInfo)),
       parlatore_(m_.folder, speech::UnitDurations{}, m_.sound, m_.clock),
-      voice_(data_, GameMachine{m_.folder, m_.dialogs, m_.voice, m_.random}, parlatore_) {
+      voice_(data_, GameMachine{m_.folder, m_.dialogs, m_.voice}, parlatore_) {
     setObjectName(QStringLiteral("Form1a"));
     setWindowTitle(kMainTitle);
     openWordGame_ = [this] { OpenWordGame(); };
@@ -283,8 +283,7 @@ bool Form1a::Speak(QString text, const Cue& cue) {
 
 void Form1a::OpenWordGame() {
     Form1 words(
-        data_, voice_, m_,
-        [this](QString text, const Cue& cue) { return Speak(std::move(text), cue); },
+        data_, m_, [this](QString text, const Cue& cue) { return Speak(std::move(text), cue); },
         [this](QWidget* parent) { return OpenDictionary(parent); }, this);
     lockKeeper_->Cover(words, kWordAdultControls);
     words.exec();

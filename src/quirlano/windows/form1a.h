@@ -7,6 +7,7 @@
 #include "quirlano/layout/letter_window_layout.h"
 #include "quirlano/letters/letter_turn.h"
 #include "quirlano/quirlano1.h"
+#include "quirlano/texts/dictionary_texts.h"
 #include "speech/engine.h"
 
 #include <QImage>
@@ -28,8 +29,6 @@ namespace quirlano {
 
 inline const QString kMainTitle = QStringLiteral("Quirlano - Gioco con lettere");
 inline const QString kFarewell = QStringLiteral("Arrivederci alla prossima volta.");
-inline const QString kNoDictionary =
-    QStringLiteral("Errore fatale! non trovato file di vocabolario: ALESSICO.DAT");
 inline const QString kNoVocimbox = QStringLiteral(
     "Non trovato Programma per configurare e provare la sintesi vocale! (vOCIMBOX.exe) "
     "controllare l'installazione e riprovare.");
@@ -67,7 +66,6 @@ public:
     bool childLocked() const;
 
     QUIRLANO1& data() { return data_; }
-    GameVoice& gameVoice() { return voice_; }
     const LetterTurn& turn() const { return turn_; }
     // The game can no longer speak (the letter table could not be written): it is ending.
     bool failed() const { return failed_; }

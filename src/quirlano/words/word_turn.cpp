@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "word_turn.h"
 
+#include "platform/files.h"
+#include "platform/random.h"
 #include "quirlano/letters/letter_turn.h"
+#include "quirlano/texts/dictionary_texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +51,58 @@ Cue CellCue(CellVerdict verdict, int cell, bool lastCell) {
 
 QString WordForCells(const QString& word) {
     return UpperCaseTyped(word);
+}
+
+DrawnWord WordTurn::DrawWord(const std::filesystem::path& folder, SectionTable& sections,
+                             platform::Random& random, int clientWidth) {
+    DrawnWord drawn;
+    const auto read = [&](int length) {
+        auto word = ReadRandomWord(folder, sections, length, random);
+        if (!word && word.error() == WordError::NoDictionary)
+            drawn.messages.push_back(kNoDictionaryToRead);
+        if (word)
+            word_ = std::move(*word);
+        return bool(word);
+    };
+    random.reseed();
+    const int limit = CellLimit(clientWidth);
+    const int length = DrawWordLength(limit, random.uniform());
+    drawn.read = read(length);
+    // No word of that length: another length will do, so the child can go on. A missing
+    // dictionary has said so once already.
+    if (!drawn.read && platform::FindFileNoCase(folder, std::string(kDictionaryFile))) {
+        for (int n = kShortestWord; n <= limit && !drawn.read; ++n)
+            drawn.read = n != length && read(n);
+    }
+    // The cells follow the word really shown: after a failed read, the earlier one again.
+    word_ = WordForCells(word_);
+    drawn.word = word_;
+    return drawn;
+}
+
+WordTurn::Judgement WordTurn::JudgeCell(int cell, const QString& shownLetter, const QString& typed,
+                                        const LetterTable& letters, bool adultNames) const {
+    Judgement j;
+    j.verdict = quirlano::JudgeCell(shownLetter, typed);
+    j.lastCell = cell + 1 >= int(word_.size()) || cell + 1 >= kWordCells;
+    j.cue = CellCue(j.verdict, cell, j.lastCell);
+    switch (j.verdict) {
+    case CellVerdict::None:
+        break;
+    case CellVerdict::Right: {
+        const QChar letter = shownLetter.front();
+        j.say = LetterName(letters, letter, adultNames);
+        // A character that is not A to Z (from a word pasted in by hand) has no name: said as
+        // it is.
+        if (j.say.isEmpty())
+            j.say = QString(letter);
+        break;
+    }
+    case CellVerdict::Wrong:
+        j.say = kWrongCell;
+        break;
+    }
+    return j;
 }
 
 } // namespace quirlano

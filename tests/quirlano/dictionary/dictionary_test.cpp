@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "quirlano/dictionary/dictionary.h"
 
+#include "quirlano/texts/dictionary_texts.h"
+
 #include "fakes/file_bytes.h"
 #include "fakes/kill_harness.h"
-#include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_random.h"
 #include "fakes/word_lists.h"
 #include "platform/files.h"
@@ -64,8 +65,24 @@ class Dictionary : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     fs::path folder = dir.path().toStdString();
-    fakes::ScriptedDialogs dialogs;
     fakes::ScriptedRandom random;
+    // What the callers would show for the errors returned, in order.
+    QStringList messages;
+
+    // A rewrite's result, its error's text noted.
+    UpdateResult Said(UpdateResult r) {
+        if (r.error)
+            messages << WriteErrorText(*r.error);
+        return r;
+    }
+    // A drawn word, or nothing; a missing dictionary's text noted.
+    std::optional<QString> Drawn(const Expected<QString, WordError>& word) {
+        if (word)
+            return *word;
+        if (word.error() == WordError::NoDictionary)
+            messages << kNoDictionaryToRead;
+        return std::nullopt;
+    }
 
     void Put(const std::string& name, const std::string& bytes) {
         std::ofstream(folder / name, std::ios::binary) << bytes;
@@ -266,13 +283,13 @@ TEST_F(Dictionary, FileIsFoundWhateverTheCaseOfItsName) {
         // The rewrite replaces that very file and leaves no file of its own.
         SectionTable reloaded;
         Recorder recorder;
-        EXPECT_EQ(WriteDictionary(folder, Lists({{6, {"ALBERO"}}}), recorder, reloaded, dialogs),
+        EXPECT_EQ(Said(WriteDictionary(folder, Lists({{6, {"ALBERO"}}}), recorder, reloaded)),
                   WriteResult::Written);
         std::vector<std::string> expected{name, "aLESSICO.nEW"};
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(Files(), expected);
         EXPECT_EQ(ReadWord(folder, reloaded, 6, 1), "ALBERO");
-        EXPECT_TRUE(dialogs.messages.isEmpty());
+        EXPECT_TRUE(messages.isEmpty());
     }
 }
 
@@ -305,7 +322,7 @@ TEST_F(Dictionary, WordsOutsideTheFileOrTheSectionAreNeverHandedOn) {
         EXPECT_TRUE(ReadSection(folder, absurd, length).empty());
     }
     random.values = {0.99};
-    EXPECT_EQ(ReadRandomWord(folder, absurd, 6, random, dialogs), std::nullopt);
+    EXPECT_EQ(Drawn(ReadRandomWord(folder, absurd, 6, random)), std::nullopt);
 }
 
 TEST_F(Dictionary, AFileShorterThanItsDirectoryYieldsNoWord) {
@@ -318,8 +335,8 @@ TEST_F(Dictionary, AFileShorterThanItsDirectoryYieldsNoWord) {
     EXPECT_EQ(ReadWord(folder, table, 3, 1), std::nullopt);
     EXPECT_TRUE(ReadSection(folder, table, 3).empty());
     random.values = {0.0};
-    EXPECT_EQ(ReadRandomWord(folder, table, 3, random, dialogs), std::nullopt);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(Drawn(ReadRandomWord(folder, table, 3, random)), std::nullopt);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(Dictionary, RandomWordIsTheDrawnOneOfItsLength) {
@@ -329,10 +346,10 @@ TEST_F(Dictionary, RandomWordIsTheDrawnOneOfItsLength) {
         {0.0, "PALLA"}, {0.34, "GATTO"}, {0.5, "GATTO"}, {0.67, "ZUPPA"}, {0.9999, "ZUPPA"}};
     for (const auto& [r, word] : draws) {
         random.values = {r};
-        EXPECT_EQ(ReadRandomWord(folder, table, 5, random, dialogs), word) << r;
+        EXPECT_EQ(Drawn(ReadRandomWord(folder, table, 5, random)), word) << r;
     }
     EXPECT_EQ(random.reseeds, 5); // every call reseeds
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(Dictionary, RandomWordFailsQuietly) {
@@ -344,23 +361,25 @@ TEST_F(Dictionary, RandomWordFailsQuietly) {
     ASSERT_EQ(table[5].count, 40000);
 
     random.values = {32766.5 / 40000};
-    EXPECT_EQ(ReadRandomWord(folder, table, 5, random, dialogs), "BBBBB");
+    EXPECT_EQ(Drawn(ReadRandomWord(folder, table, 5, random)), "BBBBB");
     random.values = {32767.5 / 40000};
-    EXPECT_EQ(ReadRandomWord(folder, table, 5, random, dialogs), std::nullopt);
+    EXPECT_EQ(Drawn(ReadRandomWord(folder, table, 5, random)), std::nullopt);
     // No words of 4 letters: the read position is 0. Lengths outside 3..15.
     for (int length : {4, 2, 16, -1}) {
         random.values = {0.5};
-        EXPECT_EQ(ReadRandomWord(folder, table, length, random, dialogs), std::nullopt) << length;
+        EXPECT_EQ(Drawn(ReadRandomWord(folder, table, length, random)), std::nullopt) << length;
     }
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(Dictionary, RandomWordWithoutAFileSaysSo) {
     SectionTable table;
     table[5] = {440, 3};
-    EXPECT_EQ(ReadRandomWord(folder, table, 5, random, dialogs), std::nullopt);
-    EXPECT_EQ(dialogs.messages,
-              QStringList{"Errore 0002: Non trovato file di vocabolario aLESSICO.DAT"});
+    const auto word = ReadRandomWord(folder, table, 5, random);
+    ASSERT_FALSE(word);
+    EXPECT_EQ(word.error(), WordError::NoDictionary);
+    EXPECT_EQ(Drawn(word), std::nullopt);
+    EXPECT_EQ(messages, QStringList{"Errore 0002: Non trovato file di vocabolario aLESSICO.DAT"});
 }
 
 // --- the rewrite ---
@@ -382,7 +401,7 @@ TEST_F(Dictionary, EveryWordWrittenIsReadBack) {
     Recorder recorder;
     SectionTable table;
     table[5] = {1, 1}; // stale: the rewrite reloads it
-    ASSERT_EQ(WriteDictionary(folder, lists, recorder, table, dialogs), WriteResult::Written);
+    ASSERT_EQ(Said(WriteDictionary(folder, lists, recorder, table)), WriteResult::Written);
     EXPECT_EQ(recorder.events.back(), "written");
     EXPECT_EQ(Files(), std::vector<std::string>{"ALESSICO.DAT"});
     EXPECT_EQ(table, Load());
@@ -406,23 +425,78 @@ TEST_F(Dictionary, AFailedRewriteKeepsTheOldFileAndTable) {
         Put("ALESSICO.DAT", old);
         SectionTable table = Load();
         const SectionTable before = table;
-        dialogs.messages.clear();
+        messages.clear();
         Recorder recorder;
         {
             // As a crash or a full disk would, before the new file takes the old one's place.
             platform::ReplaceFaultForTesting fault(
                 [&](platform::ReplaceStep s) { return s == step; });
-            EXPECT_EQ(WriteDictionary(folder, Lists({{6, {"ALBERO"}}}), recorder, table, dialogs),
-                      WriteResult::Failed);
+            const UpdateResult r =
+                Said(WriteDictionary(folder, Lists({{6, {"ALBERO"}}}), recorder, table));
+            EXPECT_EQ(r.result, WriteResult::Failed);
+            ASSERT_TRUE(r.error);
+            EXPECT_EQ(r.error->kind, WriteError::Kind::ReplaceFailed);
         }
         EXPECT_EQ(Get("ALESSICO.DAT"), old);
         EXPECT_EQ(table, before);
         EXPECT_EQ(Files(), std::vector<std::string>{"ALESSICO.DAT"});
-        ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_TRUE(dialogs.messages[0].contains("errore di scrittura sul disco"));
-        EXPECT_TRUE(dialogs.messages[0].contains("rimasto com'era"));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains("errore di scrittura sul disco"));
+        EXPECT_TRUE(messages[0].contains("rimasto com'era"));
         EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "written"), 0);
     }
+}
+
+// The bar follows the bytes on their way to the disk: each notification of a word comes once
+// the new file holds the bytes up to that word, and not much later.
+TEST_F(Dictionary, TheRewritesProgressFollowsTheBytesWritten) {
+    struct Seen {
+        int length, index;
+        int64_t size; // of the new file at that moment; -1 while there is none
+    };
+    class NewFileSize final : public WriteProgress {
+    public:
+        NewFileSize(fs::path folder, std::vector<Seen>& seen) : folder_(folder), seen_(seen) {}
+        void sectionBegins(int length) override { length_ = length; }
+        void progress(int index, int) override { seen_.push_back({length_, index, Size()}); }
+
+    private:
+        int64_t Size() const {
+            for (const auto& e : fs::directory_iterator(folder_))
+                if (e.path().filename().string().ends_with(".nuovo"))
+                    return int64_t(e.file_size());
+            return -1;
+        }
+        fs::path folder_;
+        std::vector<Seen>& seen_;
+        int length_ = 0;
+    };
+    Put("ALESSICO.DAT", FormatDictionary(Lists({{5, {"PALLA"}}})));
+    WordLists lists;
+    for (int i = 0; i < 20000; ++i) {
+        const QString n = QString::number(i).rightJustified(5, QLatin1Char('0'));
+        ListOf(lists, 5) << QString(n).replace(QLatin1Char('0'), QLatin1Char('A'));
+        if (i < 10000)
+            ListOf(lists, 8) << QStringLiteral("PAROL") + n.right(3);
+    }
+    std::vector<Seen> seen;
+    NewFileSize sink(folder, seen);
+    SectionTable table;
+    ASSERT_EQ(WriteDictionary(folder, lists, sink, table), WriteResult::Written);
+    const int64_t whole = int64_t(Get("ALESSICO.DAT").size());
+    ASSERT_EQ(seen.size(), 150u);
+    int64_t last = 0;
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(std::to_string(s.length) + " " + std::to_string(s.index));
+        // Where the word ends in the file: the sections follow one another from 440.
+        const int64_t end =
+            439 + (s.length == 8 ? 5 * 20000 : 0) + int64_t(s.length) * (s.index + 1);
+        EXPECT_GE(s.size, end);
+        EXPECT_LT(s.size, end + 64 * 1024);
+        EXPECT_GE(s.size, last);
+        last = s.size;
+    }
+    EXPECT_LT(seen.front().size, whole / 2);
 }
 
 // Another writer's new file, half written (an older program's fixed name, or a live writer's
@@ -437,7 +511,7 @@ TEST_F(Dictionary, ARewriteLeavesOtherWritersNewFilesAlone) {
     EXPECT_EQ(ReadWord(folder, table, 5, 1), "PALLA");
 
     Recorder recorder;
-    ASSERT_EQ(WriteDictionary(folder, Lists({{5, {"GATTO"}}}), recorder, table, dialogs),
+    ASSERT_EQ(Said(WriteDictionary(folder, Lists({{5, {"GATTO"}}}), recorder, table)),
               WriteResult::Written);
     EXPECT_EQ(Files(), (std::vector<std::string>{live, "ALESSICO.DAT", "ALESSICO.new"}));
     EXPECT_EQ(Get("ALESSICO.new"), old.substr(0, 300));
@@ -451,10 +525,13 @@ TEST_F(Dictionary, TooManyWordsKeepTheOldFile) {
     for (int i = 0; i < 1000000; ++i)
         lists[7] << "ABCDEFGHIJ";
     Recorder recorder;
-    EXPECT_EQ(WriteDictionary(folder, lists, recorder, table, dialogs), WriteResult::Failed);
+    const UpdateResult r = Said(WriteDictionary(folder, lists, recorder, table));
+    EXPECT_EQ(r.result, WriteResult::Failed);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->kind, WriteError::Kind::TooManyWords);
     EXPECT_EQ(ReadWord(folder, table, 5, 1), "PALLA");
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].contains("troppe"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("troppe"));
 }
 
 // --- checking a file ---
@@ -525,14 +602,13 @@ TEST_F(Dictionary, ARewriteKilledAnywhereLeavesAWholeDictionary) {
     const std::string a = FormatDictionary(small), b = FormatDictionary(large);
     WriteProgress quiet;
     SectionTable table;
-    ASSERT_EQ(WriteDictionary(folder, small, quiet, table, dialogs), WriteResult::Written);
+    ASSERT_EQ(Said(WriteDictionary(folder, small, quiet, table)), WriteResult::Written);
     const int landed = fakes::KillWhileWriting(
         150, 4000,
         [&](int n) {
             WriteProgress none;
             SectionTable mine;
-            fakes::ScriptedDialogs silent;
-            WriteDictionary(folder, n % 2 ? large : small, none, mine, silent);
+            WriteDictionary(folder, n % 2 ? large : small, none, mine);
         },
         [&](int) {
             const std::string now = Get("ALESSICO.DAT");
@@ -542,7 +618,7 @@ TEST_F(Dictionary, ARewriteKilledAnywhereLeavesAWholeDictionary) {
         });
     EXPECT_GT(landed, 75);
     // The next rewrite works, over whatever a killed one left.
-    EXPECT_EQ(WriteDictionary(folder, small, quiet, table, dialogs), WriteResult::Written);
+    EXPECT_EQ(Said(WriteDictionary(folder, small, quiet, table)), WriteResult::Written);
     EXPECT_EQ(Get("ALESSICO.DAT"), a);
     EXPECT_EQ(Files(), std::vector<std::string>{"ALESSICO.DAT"});
 }
@@ -556,15 +632,15 @@ TEST_F(Dictionary, TheNextWordComesFromTheFileAsItIsNow) {
     SectionTable table = Load();
     SectionTable theirs;
     Recorder quiet;
-    ASSERT_EQ(WriteDictionaryFile(folder / "ALESSICO.DAT",
-                                  Lists({{3, {"UNO"}}, {5, {"GATTO", "ZUPPA"}}}), quiet, theirs,
-                                  dialogs),
-              WriteResult::Written);
+    ASSERT_EQ(
+        Said(WriteDictionaryFile(folder / "ALESSICO.DAT",
+                                 Lists({{3, {"UNO"}}, {5, {"GATTO", "ZUPPA"}}}), quiet, theirs)),
+        WriteResult::Written);
     random.values = {0.0};
-    EXPECT_EQ(ReadRandomWord(folder, table, 5, random, dialogs), "GATTO");
+    EXPECT_EQ(Drawn(ReadRandomWord(folder, table, 5, random)), "GATTO");
     EXPECT_EQ(table, theirs);
     random.values = {0.99};
-    EXPECT_EQ(ReadRandomWord(folder, table, 5, random, dialogs), "ZUPPA");
+    EXPECT_EQ(Drawn(ReadRandomWord(folder, table, 5, random)), "ZUPPA");
 
     // Changed in place, same size and name: the modification time tells.
     std::string bytes = Get("ALESSICO.DAT");
@@ -573,8 +649,8 @@ TEST_F(Dictionary, TheNextWordComesFromTheFileAsItIsNow) {
     fs::last_write_time(folder / "ALESSICO.DAT",
                         fs::last_write_time(folder / "ALESSICO.DAT") + std::chrono::seconds(2));
     random.values = {0.0};
-    EXPECT_EQ(ReadRandomWord(folder, table, 5, random, dialogs), "TOPPA");
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(Drawn(ReadRandomWord(folder, table, 5, random)), "TOPPA");
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 // Every writer keeps what it cannot safely replace as it is, and names it.
@@ -590,36 +666,41 @@ TEST_F(Dictionary, WhatARewriteMustNotReplaceIsLeftAloneAndNamed) {
         std::function<void()> make;
         const char* said;
         fs::path kept; // the file whose bytes must not change
+        WriteError::Kind kind;
     } cases[] = {
         {"a text file", [&] { Put("ALESSICO.DAT", "caro diario,\r\noggi...\r\n"); },
-         "non è un dizionario", file},
+         "non è un dizionario", file, WriteError::Kind::Unusable},
         {"a directory field damaged",
          [&] {
              std::string bytes = good;
              bytes.replace(StartAt(5), 8, "   4x3 ");
              Put("ALESSICO.DAT", bytes);
          },
-         "5 lettere: il campo di inizio non è un numero", file},
+         "5 lettere: il campo di inizio non è un numero", file, WriteError::Kind::Disagrees},
         {"a section moved off its place",
          [&] {
              std::string bytes = good;
              bytes.replace(StartAt(5), 8, Field(444));
              Put("ALESSICO.DAT", bytes);
          },
-         "alessico check", file},
+         "alessico check", file, WriteError::Kind::Disagrees},
         {"a read-only file",
          [&] {
              Put("ALESSICO.DAT", good);
              fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
          },
-         "sola lettura", file},
+         "sola lettura", file, WriteError::Kind::ReadOnly},
         {"a link out of the folder",
          [&] {
              std::ofstream(outside, std::ios::binary) << good;
              fs::create_symlink(outside, file);
          },
-         "fuori dalla cartella", outside},
-        {"a folder", [&] { fs::create_directory(file); }, "ALESSICO.DAT è una cartella", {}},
+         "fuori dalla cartella", outside, WriteError::Kind::LinkOutside},
+        {"a folder",
+         [&] { fs::create_directory(file); },
+         "ALESSICO.DAT è una cartella",
+         {},
+         WriteError::Kind::Unusable},
         {"another program writing",
          [&] {
              Put("ALESSICO.DAT", good);
@@ -638,7 +719,7 @@ TEST_F(Dictionary, WhatARewriteMustNotReplaceIsLeftAloneAndNamed) {
              ::close(ready[0]);
              ::close(ready[1]);
          },
-         "in uso da un altro programma", file},
+         "in uso da un altro programma", file, WriteError::Kind::Busy},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -647,23 +728,25 @@ TEST_F(Dictionary, WhatARewriteMustNotReplaceIsLeftAloneAndNamed) {
         SectionTable table;
         table[5] = {440, 7};
         const SectionTable tableBefore = table;
-        dialogs.messages.clear();
+        messages.clear();
         Recorder recorder;
         UpdateOptions options;
         options.within = folder;
         options.lockWait = 0ms;
-        const UpdateResult r = UpdateDictionaryFile(
+        const UpdateResult r = Said(UpdateDictionaryFile(
             file,
             [](WordLists& words, bool) {
                 ListOf(words, 5) << "ZUPPA";
                 return true;
             },
-            recorder, table, dialogs, options);
+            recorder, table, options));
         EXPECT_EQ(r.result, WriteResult::Failed);
-        ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_TRUE(dialogs.messages[0].contains(QString::fromUtf8(c.said)))
-            << dialogs.messages[0].toStdString();
-        EXPECT_TRUE(dialogs.messages[0].contains(QString::fromStdString(file.string())));
+        ASSERT_TRUE(r.error);
+        EXPECT_EQ(r.error->kind, c.kind);
+        EXPECT_EQ(r.error->file, file);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.said))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QString::fromStdString(file.string())));
         if (!c.kept.empty()) {
             EXPECT_EQ(fakes::ReadBytes(c.kept), before);
         }
@@ -684,7 +767,7 @@ TEST_F(Dictionary, ALinkWithinTheFolderIsFollowedAndKept) {
     fs::create_symlink("mio/parole.dat", folder / "ALESSICO.DAT");
     SectionTable table;
     Recorder recorder;
-    ASSERT_EQ(WriteDictionary(folder, Lists({{5, {"GATTO"}}}), recorder, table, dialogs),
+    ASSERT_EQ(Said(WriteDictionary(folder, Lists({{5, {"GATTO"}}}), recorder, table)),
               WriteResult::Written);
     EXPECT_TRUE(fs::is_symlink(folder / "ALESSICO.DAT"));
     EXPECT_EQ(ReadWord(folder, table, 5, 1), "GATTO");
@@ -701,21 +784,21 @@ TEST_F(Dictionary, AnUpdateStartsFromTheFileAsItIsNow) {
     const auto readThen = table.source();
     Recorder recorder;
     SectionTable theirs;
-    ASSERT_EQ(WriteDictionary(folder, Lists({{5, {"PALLA", "GATTO"}}}), recorder, theirs, dialogs),
+    ASSERT_EQ(Said(WriteDictionary(folder, Lists({{5, {"PALLA", "GATTO"}}}), recorder, theirs)),
               WriteResult::Written);
 
     WordLists seen;
     UpdateOptions options;
     options.expected = readThen;
     const std::string before = Get("ALESSICO.DAT");
-    UpdateResult r = UpdateDictionaryFile(
+    UpdateResult r = Said(UpdateDictionaryFile(
         folder / "ALESSICO.DAT",
         [&](WordLists& words, bool existed) {
             EXPECT_TRUE(existed);
             seen = words;
             return false;
         },
-        recorder, table, dialogs, options);
+        recorder, table, options));
     EXPECT_EQ(r.result, WriteResult::Unchanged);
     EXPECT_TRUE(r.changedMeanwhile);
     EXPECT_EQ(ListOf(seen, 5), (QStringList{"PALLA", "GATTO"}));
@@ -723,15 +806,15 @@ TEST_F(Dictionary, AnUpdateStartsFromTheFileAsItIsNow) {
     EXPECT_EQ(table, theirs);
 
     options.expected = table.source();
-    r = UpdateDictionaryFile(
+    r = Said(UpdateDictionaryFile(
         folder / "ALESSICO.DAT",
         [&](WordLists& words, bool) {
             ListOf(words, 5) << "ZUPPA";
             return true;
         },
-        recorder, table, dialogs, options);
+        recorder, table, options));
     EXPECT_EQ(r.result, WriteResult::Written);
     EXPECT_FALSE(r.changedMeanwhile);
     EXPECT_EQ(ReadSection(folder, table, 5), (std::vector<QString>{"PALLA", "GATTO", "ZUPPA"}));
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
 }

@@ -46,8 +46,7 @@ protected:
     void Write(const WordLists& lists) {
         fs::remove(folder / "ALESSICO.DAT");
         WriteProgress quiet;
-        fakes::ScriptedDialogs dialogs;
-        ASSERT_EQ(WriteDictionary(folder, lists, quiet, table, dialogs), WriteResult::Written);
+        ASSERT_EQ(WriteDictionary(folder, lists, quiet, table), WriteResult::Written);
     }
     // Everything the hooks were told, in order.
     struct Seen {
@@ -387,7 +386,7 @@ TEST_F(ManagerTest, ARewriteKeepsWhatAnotherProgramWroteMeanwhile) {
     ListOf(lists, 5) << "CASCO"
                      << "ZUPPA";
     ListOf(lists, 6) = {"ALBERO"};
-    ASSERT_EQ(WriteDictionaryFile(folder / "ALESSICO.DAT", lists, quiet, theirs, dialogs),
+    ASSERT_EQ(WriteDictionaryFile(folder / "ALESSICO.DAT", lists, quiet, theirs),
               WriteResult::Written);
 
     const WordManager::Rebuilt r = manager.RebuildDictionary(folder, quiet, table, dialogs);

@@ -79,9 +79,7 @@ protected:
     }
     void Write(const WordLists& lists) {
         WriteProgress quiet;
-        fakes::ScriptedDialogs quietDialogs;
-        ASSERT_EQ(WriteDictionary(folder, lists, quiet, sections, quietDialogs),
-                  WriteResult::Written);
+        ASSERT_EQ(WriteDictionary(folder, lists, quiet, sections), WriteResult::Written);
     }
     std::string File() {
         std::ifstream in(folder / "ALESSICO.DAT", std::ios::binary);
@@ -373,7 +371,9 @@ TEST_F(Form9Test, ARewriteWritesTheListsAndTheGameDrawsFromTheNewFile) {
     EXPECT_EQ(OnDisk(9), Words(9, 26));
     fakes::ScriptedRandom random;
     random.values = {1.5 / 6};
-    EXPECT_EQ(ReadRandomWord(folder, sections, 5, random, dialogs), "FIORE");
+    const auto drawn = ReadRandomWord(folder, sections, 5, random);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(*drawn, "FIORE");
 }
 
 // alessico import ran while the window was open: its word is kept, shown, and the adult told.
@@ -386,7 +386,7 @@ TEST_F(Form9Test, ARewriteKeepsTheWordsAnotherProgramAddedAndSaysSo) {
     ListOf(theirs, 5) << "TORTA";
     SectionTable other;
     WriteProgress quiet;
-    ASSERT_EQ(WriteDictionaryFile(folder / "ALESSICO.DAT", theirs, quiet, other, dialogs),
+    ASSERT_EQ(WriteDictionaryFile(folder / "ALESSICO.DAT", theirs, quiet, other),
               WriteResult::Written);
     dialogs.messages.clear();
 

@@ -60,7 +60,7 @@ protected:
     void SetUp() override {
         fakes::FillGameFolder(fake, PROGRAM_DIR, {PICTURES_DIR, {}});
         parlatore.emplace(folder, speech::MeasureUnitDurations(folder).durations, sound, clock);
-        game.emplace(data, GameMachine{folder, dialogs, voice, random}, *parlatore);
+        game.emplace(data, GameMachine{folder, dialogs, voice}, *parlatore);
         ASSERT_EQ(game->LoadLetterTable(), LetterTableLoad::Read);
         Dictionary({{5, "PALLA"}, {6, "MATITA"}, {7, "GIRAFFA"}, {8, "ELEFANTE"}});
     }
@@ -74,14 +74,12 @@ protected:
         for (const auto& [length, word] : words)
             ListOf(lists, length).push_back(word);
         WriteProgress quiet;
-        fakes::ScriptedDialogs quietDialogs;
-        ASSERT_EQ(WriteDictionary(folder, lists, quiet, data.sections, quietDialogs),
-                  WriteResult::Written);
+        ASSERT_EQ(WriteDictionary(folder, lists, quiet, data.sections), WriteResult::Written);
     }
     // The window at a given size; its first word is drawn with `length` once it shows.
     void Open(int length, QSize size = {1000, 700}) {
         w = std::make_unique<Form1>(
-            data, *game, fake.machine(),
+            data, fake.machine(),
             [this](QString text, const Cue& cue) {
                 game->GameSpeak(text, cue);
                 return speakOn;
@@ -254,7 +252,7 @@ TEST_F(Form1Test, WithATimedVoiceANewWordStopsWhatTheOldOneStillHadToSay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fakes::TimedVoice& timed = timedVoice.emplace(clock);
-        game.emplace(data, GameMachine{folder, dialogs, timed, random}, *parlatore);
+        game.emplace(data, GameMachine{folder, dialogs, timed}, *parlatore);
         Open(5);
         for (const Key& k : c.keys) {
             clock.advance(k.after);

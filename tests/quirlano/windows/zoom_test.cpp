@@ -148,8 +148,8 @@ TEST_F(ZoomTest, TheWordWindowCentresItsEnlargedCellsOnEachScreen) {
         ASSERT_TRUE(screen);
         Start(screen);
         random.values = {0.9, 0.0}; // a word of 8 letters
-        auto owned = std::make_unique<Form1>(game->data(), game->gameVoice(), Machine(),
-                                             Form1::Speak{}, Form1::OpenDictionary{}, game.get());
+        auto owned = std::make_unique<Form1>(game->data(), Machine(), Form1::Speak{},
+                                             Form1::OpenDictionary{}, game.get());
         Form1& words = *owned;
         words.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&words));

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "quirlano/words/word_turn.h"
 
+#include "fakes/scripted_random.h"
+#include "quirlano/texts/dictionary_texts.h"
+
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <map>
 #include <random>
@@ -104,6 +109,98 @@ TEST(WordTurn, OnlyTheLastRightCellOpensAGroupAndAWrongOneIsAboutItsCell) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(CellCue(c.verdict, c.cell, c.last), c.cue) << c.cell << " " << c.last;
+}
+
+// --- the turn ---
+
+class WordTurnDraw : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::filesystem::path folder{dir.path().toStdString()};
+    fakes::ScriptedRandom random;
+    SectionTable sections;
+
+    void Dictionary(const std::vector<std::pair<int, QStringList>>& words) {
+        WordLists lists;
+        for (const auto& [length, list] : words)
+            ListOf(lists, length) = list;
+        WriteProgress quiet;
+        ASSERT_EQ(WriteDictionary(folder, lists, quiet, sections), WriteResult::Written);
+    }
+};
+
+// A drawn length without words gives way to the others, from the shortest; the cells keep the
+// last word when none is read, in capitals.
+TEST_F(WordTurnDraw, AWordOfTheDrawnLengthElseOfAnotherElseTheLastOneAgain) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, QStringList>> dictionary;
+        int width;                  // design pixels: 450 allows 5 cells, 720 all 8
+        std::vector<double> values; // the length's draw, then each word's
+        const char* word;
+        bool read;
+    } const cases[] = {
+        {"the drawn length", {{5, {"PALLA", "TRENO", "MUCCA"}}}, 450, {0.0, 0.5}, "TRENO", true},
+        {"another length", {{5, {"PALLA"}}, {7, {"GIRAFFA"}}}, 720, {0.5, 0.0}, "PALLA", true},
+        {"a longer one", {{8, {"ELEFANTE"}}}, 720, {0.2, 0.0}, "ELEFANTE", true},
+        {"none within the cells", {{8, {"ELEFANTE"}}}, 450, {0.0, 0.0}, "TRENO", false},
+        {"no words at all", {}, 720, {0.5, 0.0}, "TRENO", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dictionary(c.dictionary);
+        WordTurn turn(QStringLiteral("treno"));
+        random.values.assign(c.values.begin(), c.values.end());
+        const DrawnWord drawn = turn.DrawWord(folder, sections, random, c.width);
+        EXPECT_EQ(drawn.word, QString::fromLatin1(c.word));
+        EXPECT_EQ(turn.currentWord(), drawn.word);
+        EXPECT_EQ(drawn.read, c.read);
+        EXPECT_TRUE(drawn.messages.isEmpty());
+    }
+}
+
+TEST_F(WordTurnDraw, WithoutADictionaryItSaysSoOnceAndKeepsTheWord) {
+    WordTurn turn(QStringLiteral("PALLA"));
+    random.values = {0.5};
+    const DrawnWord drawn = turn.DrawWord(folder, sections, random, 720);
+    EXPECT_EQ(drawn.messages, QStringList{kNoDictionaryToRead});
+    EXPECT_EQ(drawn.word, "PALLA");
+    EXPECT_FALSE(drawn.read);
+    EXPECT_EQ(random.reseeds, 1); // the length's draw: no file, no word to draw
+}
+
+TEST(WordTurn, EachCellIsJudgedAgainstTheLetterItShows) {
+    struct Case {
+        int cell;
+        const char* shown;
+        QString typed;
+        CellVerdict verdict;
+        QString say;
+        Cue cue;
+        bool last;
+    } const cases[] = {
+        {0, "P", "p", CellVerdict::Right, LetterName(DefaultLetterTable(), QChar('P'), false),
+         Cue::Follows(), false},
+        {4, "A", "A", CellVerdict::Right, LetterName(DefaultLetterTable(), QChar('A'), false),
+         Cue::NewGroup(), true},
+        {2, "L", "X", CellVerdict::Wrong, kWrongCell, Cue::Reproach("2"), false},
+        {1, "A", "", CellVerdict::None, {}, Cue::Follows(), false},
+        // A letter beyond A to Z, from a word put in by hand, is said as it is.
+        {3, "\xc3\x80", QString(QChar(0xe0)), CellVerdict::Right, QString(QChar(0xc0)),
+         Cue::Follows(), false},
+    };
+    const WordTurn turn(QStringLiteral("PALLA"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        const auto j = turn.JudgeCell(c.cell, QString::fromUtf8(c.shown), c.typed,
+                                      DefaultLetterTable(), false);
+        EXPECT_EQ(j.verdict, c.verdict);
+        EXPECT_EQ(j.say, c.say);
+        EXPECT_EQ(j.cue, c.cue);
+        EXPECT_EQ(j.lastCell, c.last);
+    }
+    EXPECT_EQ(turn.JudgeCell(0, "P", "p", DefaultLetterTable(), true).say,
+              LetterName(DefaultLetterTable(), QChar('P'), true));
 }
 
 } // namespace
