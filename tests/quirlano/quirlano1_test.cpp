@@ -3,6 +3,7 @@
 
 #include "fakes/recording_sound_out.h"
 #include "fakes/recording_voice.h"
+#include "fakes/replace_fault.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_random.h"
 #include "fakes/virtual_clock.h"
@@ -221,7 +222,7 @@ TEST_F(GameSpeakTest, AMenuxyOrMenuEsseMarkLastsUntilTheNextTextWithoutASettings
 
 TEST_F(GameSpeakTest, AnUnwritableLetterTableEndsTheGameBeforeSpeaking) {
     fs::remove(folder / "datiquirlano.txt");
-    platform::ReplaceFaultForTesting full(
+    fakes::ReplaceFault full(
         [](platform::ReplaceStep step) { return step == platform::ReplaceStep::Flush; });
     QString text = QStringLiteral("Ciao");
     EXPECT_EQ(game->GameSpeak(text), Spoken::Fatal);

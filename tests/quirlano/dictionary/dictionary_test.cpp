@@ -3,6 +3,7 @@
 
 #include "fakes/file_bytes.h"
 #include "fakes/kill_harness.h"
+#include "fakes/replace_fault.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_random.h"
 #include "platform/files.h"
@@ -414,8 +415,7 @@ TEST_F(Dictionary, AFailedRewriteKeepsTheOldFileAndTable) {
         Recorder recorder;
         {
             // As a crash or a full disk would, before the new file takes the old one's place.
-            platform::ReplaceFaultForTesting fault(
-                [&](platform::ReplaceStep s) { return s == step; });
+            fakes::ReplaceFault fault([&](platform::ReplaceStep s) { return s == step; });
             EXPECT_EQ(WriteDictionary(folder, Lists({{6, {"ALBERO"}}}), recorder, table, dialogs),
                       WriteResult::Failed);
         }
