@@ -15,6 +15,11 @@ uint32_t GetLe(const std::string& bytes, std::size_t at, int width) {
     return value;
 }
 
+void PutLe(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xFF);
+}
+
 void SetLe32(std::string& bytes, std::size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i)
         bytes[at + std::size_t(i)] = char((value >> (8 * i)) & 0xFF);
@@ -69,15 +74,6 @@ std::optional<std::string> ReadCheckedWav(const std::filesystem::path& wav, Audi
         return std::nullopt;
     return bytes;
 }
-
-namespace {
-
-void PutLe(std::string& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out += char((value >> (8 * i)) & 0xFF);
-}
-
-} // namespace
 
 std::optional<AudioFormat> ProbeWavFormat(const std::filesystem::path& wav) {
     AudioFormat format;
