@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Speed and accuracy figures of the built-in voice. Run: build/bench/speech_bench
+#include "audio/sdl_sound_out.h"
 #include "platform/clock.h"
-#include "platform/sdl_sound_out.h"
 #include "platform/sound_out.h"
 #include "speech/durations.h"
 #include "speech/engine.h"
@@ -95,7 +95,7 @@ void BM_SpeakingCpu(benchmark::State& state) {
     double spoken = 0;
     for (auto _ : state) {
         platform::SteadyClock clock;
-        platform::SdlSoundOut sound({11025, 1});
+        audio::SdlSoundOut sound({11025, 1});
         speech::Parlatore voice(kFolder, durations, sound, clock);
         const double begin = clock.now();
         voice.SpeakUnits(sentence, speech::FixedParams(150, false, true));

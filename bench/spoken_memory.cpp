@@ -6,7 +6,7 @@
 //                                                 long, said as the letter game says it)
 // Prints the seconds it took and the peak resident memory; `text 0` gives the memory of the
 // voice started and saying nothing, to subtract.
-#include "espeak/espeak_voice.h"
+#include "audio/espeak_voice.h"
 #include "quirlano/letters/letter_table.h"
 #include "quirlano/letters/letter_turn.h"
 #include "silent_dialogs.h"
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
                                                            : FromLetterTable(bytes);
     const auto start = std::chrono::steady_clock::now();
     {
-        espeak::EspeakVoice voice;
+        audio::EspeakVoice voice;
         if (voice.quiet()) {
             std::fprintf(stderr, "No sound device\n");
             return 1;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Recordings: the voice's WAV files, measured at start-up and loaded to be played.
 
+#include "audio/wav_decode.h"
 #include "fuzz_support.h"
 #include "platform/wav.h"
 #include "speech/durations.h"
@@ -23,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         std::abort();
     for (const platform::AudioFormat out :
          {platform::AudioFormat{11025, 1}, platform::AudioFormat{44100, 2}}) {
-        if (const auto samples = platform::LoadWavAs(wav, out)) {
+        if (const auto samples = audio::LoadWavAs(wav, out)) {
             if (samples->size() % std::size_t(out.channels) != 0 ||
-                samples->size() * 2 > platform::kMaxDecodedBytes)
+                samples->size() * 2 > audio::kMaxDecodedBytes)
                 std::abort();
         }
     }

@@ -59,7 +59,8 @@ fi
 
 build=${FUZZ_BUILD_DIR:-$src/build-fuzz}
 CC=clang CXX=clang++ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUIRLANO_FUZZ=ON -DQUIRLANO_TESTS=OFF -DQUIRLANO_BENCH=OFF >/dev/null
+    -DQUIRLANO_FUZZ=ON -DQUIRLANO_TESTS=OFF -DQUIRLANO_BENCH=OFF \
+    -DQUIRLANO_WERROR="$([[ ${CI:-} == true ]] && echo ON || echo OFF)" >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}" fuzz_seed_writer
 fuzz/make_seeds.sh "$build/fuzz/fuzz_seed_writer" "$build/fuzz-seeds"
 

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and runs every test. With CI=true (or SANITIZE=1) the suite runs once more,
 # built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, in build-asan/,
-# and every fuzz target runs 50,000 repeatable inputs (scripts/fuzz.sh, in build-fuzz/).
+# and every fuzz target runs 50,000 repeatable inputs (scripts/fuzz.sh, in build-fuzz/). With
+# CI=true every build takes warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
@@ -13,7 +14,7 @@ LANG=it_IT.UTF-8 LC_ALL=it_IT.UTF-8 ctest --test-dir build --output-on-failure -
 
 if [[ ${CI:-} == true || ${SANITIZE:-} == 1 ]]; then
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIRLANO_SANITIZE=ON \
-        -DQUIRLANO_BENCH=OFF
+        -DQUIRLANO_BENCH=OFF -DQUIRLANO_WERROR=$([[ ${CI:-} == true ]] && echo ON || echo OFF)
     cmake --build build-asan --parallel "$(nproc)"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio_loader.h"
 
-#include "audio/audio_module.h"
+#include "audio/module/audio_module.h"
 
 #include <QCoreApplication>
 

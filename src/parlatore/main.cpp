@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // parlatore: speaks, renders or lists the sound units of a text with the built-in voice.
+#include "audio/render_sound_out.h"
+#include "audio/sdl_sound_out.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/program_folder.h"
-#include "platform/render_sound_out.h"
-#include "platform/sdl_sound_out.h"
 #include "settings/settings.h"
 #include "speech/durations.h"
 #include "speech/engine.h"
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
 
     if (o.command == "speak") {
         platform::SteadyClock clock;
-        platform::SdlSoundOut sound(format);
+        audio::SdlSoundOut sound(format);
         if (sound.silent())
             std::fprintf(stderr, "parlatore: nessun dispositivo audio (%s): parlo in silenzio\n",
                          sound.deviceError().c_str());
@@ -199,12 +199,12 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    platform::RenderSoundOut sound(format);
+    audio::RenderSoundOut sound(format);
     speech::Parlatore voice(o.folder, measured.durations, sound, sound);
     voice.SpeakUnits(o.text, params);
     // A WAV file holds at most 4 GiB, and the output is made in memory first.
     const double bytes = sound.now() * format.rate * format.channels * 2.0;
-    if (!(bytes < double(platform::kMaxRenderBytes))) {
+    if (!(bytes < double(audio::kMaxRenderBytes))) {
         std::fprintf(stderr, "parlatore: %.0f s di parlato non stanno in un file WAV\n",
                      sound.now());
         return 1;

@@ -375,9 +375,9 @@ void Weigher::shape(const Node& node, const QTransform& ctm, const Inherited& st
 
 } // namespace
 
-double SvgCost::at(QSizeF size) const {
-    const double sx = size.width() / canvas.width();
-    const double sy = size.height() / canvas.height();
+double SvgCost::at(QSizeF target) const {
+    const double sx = target.width() / canvas.width();
+    const double sy = target.height() / canvas.height();
     const double total = area * sx * sy + rows * sy + fixed;
     return std::isfinite(total) ? total : kMaxBudget * 2;
 }

@@ -24,8 +24,8 @@ struct SvgCost {
     double fixed = 0; // for the file's length, each element drawn, its edges and texts
     int drawn = 0;
 
-    // What it costs drawn onto an image of `size` pixels.
-    double at(QSizeF size) const;
+    // What it costs drawn onto an image of `target` pixels (not its own size).
+    double at(QSizeF target) const;
 };
 
 // Nothing when the text is not well-formed XML with an `svg` root, has more than

@@ -171,11 +171,10 @@ fs::path PathForWriting(const fs::path& folder, std::string_view relativeName) {
 
 namespace {
 
-std::function<bool(ReplaceStep)> g_replaceFault;
-
-// Runs one step of a replace, unless a test wants it to fail.
+// Runs one step of a replace, unless the process's hooks fail it.
 template <class Step> bool RunStep(ReplaceStep which, Step step) {
-    if (g_replaceFault && g_replaceFault(which)) {
+    const ReplaceHooks* hooks = ProcessReplaceHooks();
+    if (hooks && hooks->fails(which)) {
         errno = EIO;
         return false;
     }
@@ -235,12 +234,8 @@ bool WriteAll(int fd, std::string_view bytes, const WroteBytes& wrote) {
 
 } // namespace
 
-ReplaceFaultForTesting::ReplaceFaultForTesting(std::function<bool(ReplaceStep)> fails) {
-    g_replaceFault = std::move(fails);
-}
-
-ReplaceFaultForTesting::~ReplaceFaultForTesting() {
-    g_replaceFault = nullptr;
+__attribute__((weak)) const ReplaceHooks* ProcessReplaceHooks() {
+    return nullptr;
 }
 
 std::optional<FileStamp> StampOf(int fd) {

@@ -49,18 +49,20 @@ using WroteBytes = std::function<void(std::size_t written)>;
 bool ReplaceFileSafely(const std::filesystem::path& target, std::string_view bytes,
                        std::string* error = nullptr, const WroteBytes& wrote = {});
 
-// The steps of a safe replace, so that tests can make one fail as a full or broken disk would.
+// The steps of a safe replace.
 enum class ReplaceStep { Create, Write, Flush, Rename };
 
-// While one of these lives, `fails` is asked before each step of every safe replace; when it
-// answers true the step fails with `errno` EIO. For tests only.
-class ReplaceFaultForTesting {
+// Asked before each step of a safe replace; a step it fails fails with `errno` EIO, as on a full
+// or broken disk.
+class ReplaceHooks {
 public:
-    explicit ReplaceFaultForTesting(std::function<bool(ReplaceStep)> fails);
-    ~ReplaceFaultForTesting();
-    ReplaceFaultForTesting(const ReplaceFaultForTesting&) = delete;
-    ReplaceFaultForTesting& operator=(const ReplaceFaultForTesting&) = delete;
+    virtual ~ReplaceHooks() = default;
+    virtual bool fails(ReplaceStep step) const = 0;
 };
+
+// The hooks every safe replace of this process asks: none in the programs. The definition is
+// weak, so that a program that links a definition of its own (a test) replaces it.
+const ReplaceHooks* ProcessReplaceHooks();
 
 // Which file a path led to, and how it was: another program that replaced the file (a new
 // identity) or changed it (size, modification time) gives another stamp.

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "wav.h"
 
-#include <SDL.h>
-
-#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -11,18 +8,16 @@ namespace platform {
 
 namespace {
 
-struct LoadedWav {
-    SDL_AudioSpec spec{};
-    Uint8* data = nullptr;
-    Uint32 length = 0;
-    ~LoadedWav() { SDL_FreeWAV(data); }
-};
-
 uint32_t GetLe(const std::string& bytes, std::size_t at, int width) {
     uint32_t value = 0;
     for (int i = width - 1; i >= 0; --i)
         value = (value << 8) | uint8_t(bytes[at + std::size_t(i)]);
     return value;
+}
+
+void PutLe(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xFF);
 }
 
 void SetLe32(std::string& bytes, std::size_t at, uint32_t value) {
@@ -34,11 +29,9 @@ void SetLe32(std::string& bytes, std::size_t at, uint32_t value) {
 constexpr uint32_t kMinRate = 1000, kMaxRate = 192000;
 constexpr uint32_t kMaxChannels = 8;
 
-// Reads a WAV whole (a regular file up to kMaxWavBytes) and checks its chunks against the file:
-// sizes that claim more than the file holds are cut to what is there, so the decoder never
-// reserves memory for bytes that do not exist. The format chunk must be sane.
-std::optional<std::string> ReadCheckedWav(const std::filesystem::path& wav,
-                                          AudioFormat* format = nullptr) {
+} // namespace
+
+std::optional<std::string> ReadCheckedWav(const std::filesystem::path& wav, AudioFormat* format) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(wav, ec))
         return std::nullopt;
@@ -80,49 +73,6 @@ std::optional<std::string> ReadCheckedWav(const std::filesystem::path& wav,
     if (!sane)
         return std::nullopt;
     return bytes;
-}
-
-bool Load(const std::filesystem::path& wav, LoadedWav& out) {
-    const auto bytes = ReadCheckedWav(wav);
-    if (!bytes)
-        return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
-    return rw && SDL_LoadWAV_RW(rw, 1, &out.spec, &out.data, &out.length) != nullptr;
-}
-
-void PutLe(std::string& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out += char((value >> (8 * i)) & 0xFF);
-}
-
-} // namespace
-
-std::optional<std::vector<int16_t>> LoadWavAs(const std::filesystem::path& wav,
-                                              AudioFormat format) {
-    LoadedWav in;
-    if (!Load(wav, in))
-        return std::nullopt;
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, in.spec.format, in.spec.channels, in.spec.freq, AUDIO_S16SYS,
-                          Uint8(format.channels), format.rate) < 0)
-        return std::nullopt;
-    if (in.length == 0 || !in.data)
-        return std::vector<int16_t>{};
-    // A slow recording turned into a fast stereo output grows hundreds of times over.
-    if (double(in.length) * cvt.len_mult > double(kMaxDecodedBytes))
-        return std::nullopt;
-    std::vector<Uint8> buffer(std::size_t(in.length) * std::size_t(cvt.len_mult) + 16);
-    std::memcpy(buffer.data(), in.data, in.length);
-    cvt.buf = buffer.data();
-    cvt.len = int(in.length);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0)
-        return std::nullopt;
-    const std::size_t bytes = cvt.needed ? std::size_t(cvt.len_cvt) : std::size_t(in.length);
-    const std::size_t frame = 2 * std::size_t(format.channels);
-    std::vector<int16_t> samples((bytes / frame) * std::size_t(format.channels));
-    if (!samples.empty())
-        std::memcpy(samples.data(), buffer.data(), samples.size() * 2);
-    return samples;
 }
 
 std::optional<AudioFormat> ProbeWavFormat(const std::filesystem::path& wav) {

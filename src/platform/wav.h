@@ -18,16 +18,14 @@ struct AudioFormat {
 
 // Recordings larger than this are treated as unplayable rather than loaded whole.
 inline constexpr std::uintmax_t kMaxWavBytes = 64u << 20;
-// Nor is one that would take more than this once converted to the output's format.
-inline constexpr std::uintmax_t kMaxDecodedBytes = 512u << 20;
+// Reads a WAV whole (a regular file up to kMaxWavBytes) and checks its chunks against the file:
+// sizes that claim more than the file holds are cut to what is there, so a decoder never
+// reserves memory for bytes that do not exist. Nothing unless the format chunk is sane; its
+// rate and channel count go to `format` when given.
+std::optional<std::string> ReadCheckedWav(const std::filesystem::path& wav,
+                                          AudioFormat* format = nullptr);
 
-// Decodes any WAV the sound library can read (8- or 16-bit PCM, mono or stereo, 1 to 192 kHz,
-// and its other codecs) and converts it to `format`, samples interleaved. Nothing when the file
-// is missing, not a regular file, corrupt, too large or in a format that cannot be converted.
-// Chunk sizes that claim more than the file holds are held to what it holds.
-std::optional<std::vector<int16_t>> LoadWavAs(const std::filesystem::path& wav, AudioFormat format);
-
-// The rate and channel count of a WAV, from a header that LoadWavAs would accept.
+// The rate and channel count of a WAV, from a header that ReadCheckedWav accepts.
 std::optional<AudioFormat> ProbeWavFormat(const std::filesystem::path& wav);
 
 // A canonical WAV file (44-byte header, PCM 16-bit) holding `samples`.

@@ -53,12 +53,12 @@ void QtDialogs::messageWithIcon(const QString& text, MessageIcon icon) {
         const QSize side = (box.iconPixmap().deviceIndependentSize() * zoom).toSize();
         const auto standard = shown == QMessageBox::Information ? QStyle::SP_MessageBoxInformation
                                                                 : QStyle::SP_MessageBoxQuestion;
-        QPixmap icon = box.style()->standardIcon(standard, nullptr, &box).pixmap(side, ratio);
-        if (icon.deviceIndependentSize().toSize() != side) {
-            icon = icon.scaled(side * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            icon.setDevicePixelRatio(ratio);
+        QPixmap pixmap = box.style()->standardIcon(standard, nullptr, &box).pixmap(side, ratio);
+        if (pixmap.deviceIndependentSize().toSize() != side) {
+            pixmap = pixmap.scaled(side * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            pixmap.setDevicePixelRatio(ratio);
         }
-        box.setIconPixmap(icon);
+        box.setIconPixmap(pixmap);
     }
     box.exec();
 }

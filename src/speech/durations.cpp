@@ -106,4 +106,10 @@ double PauseSeconds(std::string_view key, const UnitDurations& durations, int sp
     return double(durations[std::size_t(*cell)]) / 60.0 / divisor;
 }
 
+platform::AudioFormat VoiceFormat(const std::filesystem::path& programFolder) {
+    const auto first = platform::FindFileNoCase(programFolder, DurationFileName(0));
+    const auto format = first ? platform::ProbeWavFormat(*first) : std::nullopt;
+    return format.value_or(platform::AudioFormat{});
+}
+
 } // namespace speech

@@ -291,7 +291,7 @@ TEST_F(AlessicoTool, AnImportKilledAnywhereLeavesAWholeDictionary) {
 // together again and again: whatever reports success is whole in the result, and the words
 // that were there stay.
 TEST_F(AlessicoTool, ImportsAndTheManagerRacingLoseNothingTheyReportWritten) {
-    auto words = [](char first, int n) {
+    auto wordList = [](char first, int n) {
         QStringList list;
         for (int i = 0; i < n; ++i) {
             QString word(7, first);
@@ -301,8 +301,8 @@ TEST_F(AlessicoTool, ImportsAndTheManagerRacingLoseNothingTheyReportWritten) {
         }
         return list;
     };
-    const QStringList base = words('B', 500);
-    const QStringList mine[2] = {words('I', 3000), words('J', 3000)};
+    const QStringList base = wordList('B', 500);
+    const QStringList mine[2] = {wordList('I', 3000), wordList('J', 3000)};
     const QString lists[2] = {
         Put("prima.txt", mine[0].join("\r\n").toStdString()),
         Put("seconda.txt", mine[1].join("\r\n").toStdString()),

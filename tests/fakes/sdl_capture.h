@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "audio/sdl_sound_out.h"
 #include "platform/clock.h"
-#include "platform/sdl_sound_out.h"
 
 #include <QTemporaryDir>
 
@@ -31,14 +31,14 @@ inline std::vector<int16_t> ReadCapture(const std::string& file) {
 // real time: the driver takes the samples as a sound card would.
 inline std::vector<int16_t>
 CaptureSdlOutput(platform::AudioFormat format,
-                 const std::function<void(platform::SdlSoundOut&, platform::Clock&)>& play) {
+                 const std::function<void(audio::SdlSoundOut&, platform::Clock&)>& play) {
     QTemporaryDir tmp;
     const std::string capture = tmp.path().toStdString() + "/capture.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
     {
         platform::SteadyClock clock;
-        platform::SdlSoundOut sound(format);
+        audio::SdlSoundOut sound(format);
         if (!sound.silent()) {
             play(sound, clock);
             sound.waitUntilQuiet(clock);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tool, run as a user would run it from the program folder.
+#include "audio/wav_decode.h"
 #include "platform/wav.h"
 #include "speech/durations.h"
 #include "speech/units.h"
@@ -76,13 +77,13 @@ TEST(ParlatoreTool, RenderLastsAsLongAsThePausesOfItsUnits) {
             const auto file = fs::path(PROGRAM_DIR) / "wav" / (unit + ".wav");
             if (fs::exists(file)) {
                 lastStart = total;
-                lastLength = double(platform::LoadWavAs(file, {11025, 1})->size()) / 11025;
+                lastLength = double(audio::LoadWavAs(file, {11025, 1})->size()) / 11025;
             }
             total += speech::PauseSeconds(speech::UnitKey(unit), measured.durations, speed);
         }
         const auto format = platform::ProbeWavFormat(wav);
         ASSERT_TRUE(format);
-        const auto samples = platform::LoadWavAs(wav, *format);
+        const auto samples = audio::LoadWavAs(wav, *format);
         const double seconds = double(samples->size()) / format->rate / format->channels;
         // The file ends with the last pause, or with the last recording if that rings on.
         EXPECT_NEAR(seconds, std::max(total, lastStart + lastLength), 1.0 / format->rate);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The greeting through the real sound adapter, captured by SDL's file-writing driver.
+#include "audio/sdl_sound_out.h"
+#include "audio/wav_decode.h"
 #include "fakes/sdl_capture.h"
 #include "platform/clock.h"
-#include "platform/sdl_sound_out.h"
 #include "platform/wav.h"
 #include "speech/durations.h"
 #include "speech/engine.h"
@@ -38,7 +39,7 @@ int RecordingsFoundInOrder(const std::vector<int16_t>& captured, std::string* mi
         const auto file = kFolder / "wav" / (unit + ".wav");
         if (!fs::exists(file))
             continue;
-        const auto samples = platform::LoadWavAs(file, kFormat);
+        const auto samples = audio::LoadWavAs(file, kFormat);
         if (!samples ||
             std::all_of(samples->begin(), samples->end(), [](int16_t s) { return s == 0; }))
             continue; // a silent recording leaves nothing to find

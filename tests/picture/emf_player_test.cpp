@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {{20, 80}},
                 {{20, 50}, {50, 80}}}),
-    [](const testing::TestParamInfo<Mapping>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Mapping>& mapping) { return std::string(mapping.param.name); });
 
 TEST(EmfPlayer, RestoreDcWithNegativeRelativeLevels) {
     for (const auto& [level, expected] : {std::pair{-1, kBlue}, std::pair{-2, kGreen}}) {

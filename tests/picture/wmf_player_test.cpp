@@ -436,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {{25, 75}},
                 {{75, 75}, {25, 25}}}),
-    [](const testing::TestParamInfo<Mapping>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Mapping>& mapping) { return std::string(mapping.param.name); });
 
 TEST(WmfPlayer, IntersectAndExcludeClipRect) {
     WmfBuilder w = Filled(kRed);

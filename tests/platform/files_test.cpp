@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakes/file_bytes.h"
+#include "fakes/replace_fault.h"
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -183,7 +184,7 @@ TEST_F(FolderTest, AFailureAtAnyStepKeepsTheOldFileWholeAndSaysWhyInItalian) {
         std::vector<ReplaceStep> tried;
         std::string error;
         {
-            platform::ReplaceFaultForTesting fault([&](ReplaceStep step) {
+            fakes::ReplaceFault fault([&](ReplaceStep step) {
                 tried.push_back(step);
                 return step == failing;
             });

@@ -3,6 +3,7 @@
 
 #include "fakes/game_folder.h"
 #include "fakes/machine_test.h"
+#include "fakes/replace_fault.h"
 #include "platform/files.h"
 #include "speech/durations.h"
 #include "speech/engine.h"
@@ -208,7 +209,7 @@ TEST_F(GameSpeakTest, AMenuxyOrMenuEsseMarkLastsUntilTheNextTextWithoutASettings
 
 TEST_F(GameSpeakTest, AnUnwritableLetterTableEndsTheGameBeforeSpeaking) {
     fs::remove(folder / "datiquirlano.txt");
-    platform::ReplaceFaultForTesting full(
+    fakes::ReplaceFault full(
         [](platform::ReplaceStep step) { return step == platform::ReplaceStep::Flush; });
     QString text = QStringLiteral("Ciao");
     EXPECT_EQ(game->GameSpeak(text), Spoken::Fatal);

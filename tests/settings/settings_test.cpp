@@ -2,6 +2,7 @@
 #include "settings/settings.h"
 
 #include "fakes/kill_harness.h"
+#include "fakes/replace_fault.h"
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -193,7 +194,7 @@ TEST_F(SettingsTest, FailedWriteKeepsTheOldFile) {
     Store("VelocitaSuono= 140 \r\n");
     std::string error;
     {
-        platform::ReplaceFaultForTesting diskFull(
+        fakes::ReplaceFault diskFull(
             [](platform::ReplaceStep step) { return step == platform::ReplaceStep::Flush; });
         EXPECT_FALSE(WriteSettings(dir, VocimboxSettings{}, &error));
     }

@@ -7,6 +7,7 @@
 #include "fakes/fixed_texts.h"
 #include "fakes/recording_sound_out.h"
 #include "fakes/recording_voice.h"
+#include "fakes/replace_fault.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_random.h"
 #include "fakes/virtual_clock.h"
@@ -337,7 +338,7 @@ TEST_F(Form1Test, MissingRecordingEndsTheStartUpWithAMessage) {
 TEST_F(Form1Test, UnwritableSettingsHoldOnScreenForTheRestOfTheRunAndSaySo) {
     Store("vOCIMBOX.INI", "EdiRomagna=-1 \r\n");
     StartQuietly();
-    auto fault = std::make_unique<platform::ReplaceFaultForTesting>(
+    auto fault = std::make_unique<fakes::ReplaceFault>(
         [](platform::ReplaceStep step) { return step == platform::ReplaceStep::Rename; });
     Find<QAction>("MenuE")->trigger();
     EXPECT_FALSE(Find<QAction>("MenuE")->isChecked());

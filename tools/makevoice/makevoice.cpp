@@ -8,6 +8,11 @@
 // points. Festival runs as an external program (festival --batch SCRIPT) only while the tool
 // runs. The output is deterministic: the same Festival voice gives byte-identical files.
 
+#include "voice_units.h"
+
+#include "audio/wav_decode.h"
+#include "platform/wav.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +34,7 @@
 
 namespace fs = std::filesystem;
 
+namespace makevoice {
 namespace {
 
 constexpr int kRate = 11025;
@@ -39,9 +45,7 @@ constexpr int kMinMs = 40;
 // Loudness (RMS of the loudest 30 ms) of each class of sound. Vowels lead; nasals and liquids sit
 // a little lower and noisy sounds 8 dB lower, as in natural speech, so the voice does not hiss.
 // Plosives are measured with their few milliseconds of vowel onset, hence between the two.
-enum class Kind { Vowel, Sonorant, Plosive, Noise, Breath, Word };
-
-double targetDb(Kind k) {
+double TargetDb(Kind k) {
     switch (k) {
     case Kind::Vowel:
     case Kind::Word:
@@ -58,138 +62,6 @@ double targetDb(Kind k) {
     return -15;
 }
 
-struct Phone {
-    const char* name; // Festival's Italian phone set; "#" is silence
-    int ms;
-};
-
-// A carrier and where to cut it. The cut runs from the start of phone `from` plus fromMs to the
-// start of phone `to` plus toMs; then quiet edges are trimmed (below trimDb under the unit's
-// loudest 5 ms) and the ends faded.
-struct Unit {
-    const char* name;
-    std::vector<Phone> phones;
-    Kind kind;
-    int from = 0, fromMs = 0;
-    int to = -1, toMs = 0; // to < 0: up to the end of the carrier
-    int fadeOutMs = 5;
-    int pitch = 0;       // Hz at the start, 0 for the voice's even pitch; falls to the even pitch
-    double trimDb = -30; // leading/trailing edge threshold relative to the loudest 5 ms
-    int lengthMs = 0;    // time-compressed to this length (pitch kept) when longer
-    int barMs = 0;       // voiced plosives and gi: the closure's voice bar, lowered by 10 dB
-};
-
-constexpr int kPitch = 215; // a bright, even pitch that suits the female voice
-
-// Plosives start from silence so that nothing precedes their burst, and end 8-12 ms after the
-// vowel starts: enough transition to tell p from t from c, no vowel of their own. The voiced
-// ones keep only the last few milliseconds of their voice bar. Fricatives and affricates start
-// on their noise and stop as the vowel starts. Sonorants keep their murmur and a short
-// transition. Vowel endings are faded over 30 ms so that a vowel dies away instead of stopping.
-const std::vector<Unit> kUnits = {
-    {"a", {{"#", 60}, {"a", 135}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
-    {"e", {{"#", 60}, {"e", 135}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
-    {"i", {{"#", 60}, {"i", 135}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
-    {"o", {{"#", 60}, {"o", 135}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
-    {"u", {{"#", 60}, {"u", 135}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
-    {"aa", {{"#", 60}, {"a1", 200}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
-    {"ee", {{"#", 60}, {"E1", 200}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
-    {"ii", {{"#", 60}, {"i1", 200}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
-    {"oo", {{"#", 60}, {"O1", 200}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
-    {"uu", {{"#", 60}, {"u1", 200}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
-    {"ei", {{"#", 60}, {"E1", 90}, {"i", 55}, {"#", 60}}, Kind::Vowel, 0, 0, -1, 0, 30, 0, -25},
-    {"b",
-     {{"#", 60}, {"b", 70}, {"a", 100}, {"#", 60}},
-     Kind::Plosive,
-     2,
-     -22,
-     2,
-     15,
-     12,
-     0,
-     -30,
-     0,
-     18},
-    {"c", {{"#", 60}, {"k", 70}, {"a", 100}, {"#", 60}}, Kind::Plosive, 2, -32, 2, 15, 12},
-    {"d",
-     {{"#", 60}, {"d", 70}, {"a", 100}, {"#", 60}},
-     Kind::Plosive,
-     2,
-     -20,
-     2,
-     17,
-     12,
-     0,
-     -30,
-     0,
-     15},
-    {"f", {{"#", 60}, {"f", 70}, {"a", 100}, {"#", 60}}, Kind::Noise, 1, 0, 2, -9},
-    {"g",
-     {{"#", 60}, {"g", 70}, {"a", 100}, {"#", 60}},
-     Kind::Plosive,
-     2,
-     -22,
-     2,
-     15,
-     12,
-     0,
-     -30,
-     0,
-     18},
-    {"h", {{"#", 60}, {"f", 90}, {"a", 100}, {"#", 60}}, Kind::Breath, 1, 20, 1, 67},
-    {"l", {{"#", 60}, {"l", 70}, {"a", 100}, {"#", 60}}, Kind::Sonorant, 1, 0, 2, 12},
-    {"m", {{"#", 60}, {"m", 70}, {"a", 100}, {"#", 60}}, Kind::Sonorant, 1, 0, 2, 12},
-    {"n", {{"#", 60}, {"n", 70}, {"a", 100}, {"#", 60}}, Kind::Sonorant, 1, 0, 2, 12},
-    {"p", {{"#", 60}, {"p", 70}, {"a", 100}, {"#", 60}}, Kind::Plosive, 2, -12, 2, 25, 12},
-    {"q", {{"#", 60}, {"k", 70}, {"a", 100}, {"#", 60}}, Kind::Plosive, 2, -32, 2, 15, 12},
-    {"r", {{"#", 60}, {"r", 70}, {"a", 100}, {"#", 60}}, Kind::Sonorant, 1, 0, 2, 5},
-    {"s", {{"#", 60}, {"s", 70}, {"a", 100}, {"#", 60}}, Kind::Noise, 1, 0, 2, -9},
-    {"t", {{"#", 60}, {"t", 70}, {"a", 100}, {"#", 60}}, Kind::Plosive, 2, -22, 2, 15, 12},
-    {"v", {{"#", 60}, {"v", 80}, {"a", 100}, {"#", 60}}, Kind::Noise, 1, 0, 2, 5},
-    {"x", {{"#", 60}, {"k", 50}, {"s", 80}, {"a", 100}, {"#", 60}}, Kind::Noise, 2, -18, 3, -9},
-    {"z", {{"#", 60}, {"ts", 70}, {"a", 100}, {"#", 60}}, Kind::Noise, 2, -40, 2, 2},
-    {"ci", {{"#", 60}, {"tS", 70}, {"i", 100}, {"#", 60}}, Kind::Noise, 2, -44, 2, -3},
-    {"gi",
-     {{"#", 60}, {"dZ", 70}, {"i", 100}, {"#", 60}},
-     Kind::Noise,
-     2,
-     -40,
-     2,
-     -4,
-     5,
-     0,
-     -30,
-     0,
-     18},
-    {"gl", {{"#", 60}, {"L", 70}, {"i", 100}, {"#", 60}}, Kind::Sonorant, 1, 0, 2, 12},
-    {"gn", {{"#", 60}, {"J", 70}, {"a", 100}, {"#", 60}}, Kind::Sonorant, 1, 0, 2, 12},
-    {"sc", {{"#", 60}, {"S", 70}, {"a", 100}, {"#", 60}}, Kind::Noise, 1, 0, 2, -5},
-    // Digit names, time-compressed to fit the fixed 0.2 s a digit is given.
-    {"0", {{"#", 60}, {"dz", 70}, {"E1", 90}, {"r", 40}, {"o", 90}, {"#", 60}}, Kind::Word},
-    {"1", {{"#", 60}, {"u1", 90}, {"n", 60}, {"o", 90}, {"#", 60}}, Kind::Word},
-    {"2", {{"#", 60}, {"d", 55}, {"u1", 90}, {"e", 90}, {"#", 60}}, Kind::Word},
-    {"3", {{"#", 60}, {"t", 60}, {"r", 40}, {"e1", 130}, {"#", 60}}, Kind::Word},
-    {"4",
-     {{"#", 60}, {"k", 60}, {"w", 40}, {"a1", 90}, {"t", 90}, {"r", 40}, {"o", 80}, {"#", 60}},
-     Kind::Word},
-    {"5",
-     {{"#", 60}, {"tS", 70}, {"i1", 80}, {"n", 50}, {"k", 60}, {"w", 40}, {"e", 80}, {"#", 60}},
-     Kind::Word},
-    {"6", {{"#", 60}, {"s", 80}, {"E1", 100}, {"i", 70}, {"#", 60}}, Kind::Word},
-    {"7", {{"#", 60}, {"s", 80}, {"E1", 80}, {"t", 90}, {"e", 80}, {"#", 60}}, Kind::Word},
-    {"8", {{"#", 60}, {"O1", 90}, {"t", 90}, {"o", 90}, {"#", 60}}, Kind::Word},
-    {"9", {{"#", 60}, {"n", 60}, {"O1", 90}, {"v", 60}, {"e", 80}, {"#", 60}}, Kind::Word},
-};
-
-// Accented letters sound as the long vowels.
-const struct {
-    const char* name;
-    const char* sameAs;
-} kAccented[] = {{"\xc3\xa1", "aa"}, {"\xc3\xad", "ii"}, {"\xc3\xb3", "oo"}, {"\xc3\xba", "uu"}};
-
-// Digits and accented letters get a fixed 0.2 s pause; this is the length that fits it.
-constexpr int kWordMs = 190;
-
 struct Segment {
     std::string name;
     double start, end; // seconds
@@ -201,41 +73,25 @@ struct Carrier {
     std::vector<Segment> segments;
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        throw std::runtime_error("cannot read " + path.string());
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-std::uint32_t le(const std::string& b, std::size_t at, int width) {
-    std::uint32_t v = 0;
-    for (int i = width - 1; i >= 0; --i)
-        v = v << 8 | static_cast<unsigned char>(b[at + i]);
-    return v;
-}
-
 // Festival writes plain RIFF files: 16-bit mono PCM.
-Carrier readCarrier(const fs::path& wav, const fs::path& segs) {
-    const std::string b = readFile(wav);
-    Carrier c;
-    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
+Carrier ReadCarrier(const fs::path& wav, const fs::path& segs) {
+    const auto format = platform::ProbeWavFormat(wav);
+    if (!format)
         throw std::runtime_error("not a WAV file: " + wav.string());
-    for (std::size_t at = 12; at + 8 <= b.size();) {
-        const std::string id = b.substr(at, 4);
-        const std::size_t size = le(b, at + 4, 4);
-        if (id == "fmt ") {
-            if (le(b, at + 8, 2) != 1 || le(b, at + 10, 2) != 1 || le(b, at + 22, 2) != 16)
-                throw std::runtime_error("unexpected sample format in " + wav.string());
-            c.rate = static_cast<int>(le(b, at + 12, 4));
-        } else if (id == "data") {
-            for (std::size_t i = at + 8; i + 1 < std::min(b.size(), at + 8 + size); i += 2)
-                c.pcm.push_back(static_cast<std::int16_t>(le(b, i, 2)) / 32768.0);
-        }
-        at += 8 + size + (size & 1);
-    }
+    if (format->channels != 1)
+        throw std::runtime_error("unexpected sample format in " + wav.string());
+    const auto samples = audio::LoadWavAs(wav, *format);
+    if (!samples)
+        throw std::runtime_error("cannot read " + wav.string());
+    Carrier c;
+    c.rate = format->rate;
+    for (const std::int16_t s : *samples)
+        c.pcm.push_back(s / 32768.0);
     // "#", then one line per phone: end time, a number, name.
-    std::istringstream in(readFile(segs));
+    std::ifstream file(segs);
+    if (!file)
+        throw std::runtime_error("cannot read " + segs.string());
+    std::istringstream in(std::string(std::istreambuf_iterator<char>(file), {}));
     std::string line;
     std::getline(in, line);
     double start = 0;
@@ -255,7 +111,7 @@ Carrier readCarrier(const fs::path& wav, const fs::path& segs) {
 }
 
 // Festival's Segments utterance: each phone with its duration and a pitch target at its start.
-std::string carrierScheme(const Unit& u) {
+std::string CarrierScheme(const Unit& u) {
     std::ostringstream s;
     s << "(set! utt (Utterance Segments (";
     bool first = true;
@@ -268,7 +124,7 @@ std::string carrierScheme(const Unit& u) {
     return s.str();
 }
 
-void runFestival(const fs::path& script) {
+void RunFestival(const fs::path& script) {
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid < 0)
@@ -285,7 +141,7 @@ void runFestival(const fs::path& script) {
 }
 
 // All carriers in one Festival run: loading the voice takes longer than synthesizing.
-std::vector<Carrier> synthesizeAll(const std::string& voice) {
+std::vector<Carrier> SynthesizeAll(const std::string& voice) {
     char pattern[] = "/tmp/makevoice.XXXXXX";
     if (!mkdtemp(pattern))
         throw std::runtime_error("cannot make a temporary folder");
@@ -296,15 +152,15 @@ std::vector<Carrier> synthesizeAll(const std::string& voice) {
         script << "(voice_" << voice << "_diphone)\n";
         for (std::size_t i = 0; i < kUnits.size(); ++i) {
             const std::string base = (dir / std::to_string(i)).string();
-            script << carrierScheme(kUnits[i]) << "(utt.synth utt)\n"
+            script << CarrierScheme(kUnits[i]) << "(utt.synth utt)\n"
                    << "(utt.save.wave utt \"" << base << ".wav\" 'riff)\n"
                    << "(utt.save.segs utt \"" << base << ".segs\")\n";
         }
         script.close();
-        runFestival(dir / "carriers.scm");
+        RunFestival(dir / "carriers.scm");
         for (std::size_t i = 0; i < kUnits.size(); ++i) {
             const std::string base = (dir / std::to_string(i)).string();
-            carriers.push_back(readCarrier(base + ".wav", base + ".segs"));
+            carriers.push_back(ReadCarrier(base + ".wav", base + ".segs"));
         }
     } catch (...) {
         fs::remove_all(dir);
@@ -316,7 +172,7 @@ std::vector<Carrier> synthesizeAll(const std::string& voice) {
 
 // Windowed-sinc resampling (Blackman, 32 input samples either side, cut-off at 90 % of the new
 // Nyquist frequency, well below the old one).
-std::vector<double> resample(const std::vector<double>& in, int from) {
+std::vector<double> Resample(const std::vector<double>& in, int from) {
     constexpr int kHalf = 32;
     constexpr double pi = std::numbers::pi;
     const double step = static_cast<double>(from) / kRate;
@@ -342,7 +198,7 @@ std::vector<double> resample(const std::vector<double>& in, int from) {
 }
 
 // A 50 Hz Butterworth high-pass: no offset may ride under a unit, or its fades would click.
-std::vector<double> highPass(std::vector<double> x) {
+std::vector<double> HighPass(std::vector<double> x) {
     const double w = 2 * std::numbers::pi * 50.0 / kRate;
     const double alpha = std::sin(w) / std::sqrt(2.0);
     const double c = std::cos(w);
@@ -361,12 +217,12 @@ std::vector<double> highPass(std::vector<double> x) {
     return x;
 }
 
-long msToSamples(double ms) {
+long MsToSamples(double ms) {
     return std::lround(ms * kRate / 1000);
 }
 
 // Mean square of each 5 ms frame.
-std::vector<double> frameEnergy(const std::vector<double>& x, long frame) {
+std::vector<double> FrameEnergy(const std::vector<double>& x, long frame) {
     std::vector<double> e;
     for (std::size_t i = 0; i + frame <= x.size(); i += frame) {
         double sum = 0;
@@ -379,9 +235,9 @@ std::vector<double> frameEnergy(const std::vector<double>& x, long frame) {
 
 // Drops the quiet edges: a closure before a burst, the residue of a cut-off vowel.
 // Returns the kept range [begin, end) of x.
-std::pair<long, long> trimEdges(const std::vector<double>& x, double trimDb) {
-    const long frame = msToSamples(5);
-    const std::vector<double> e = frameEnergy(x, frame);
+std::pair<long, long> TrimEdges(const std::vector<double>& x, double trimDb) {
+    const long frame = MsToSamples(5);
+    const std::vector<double> e = FrameEnergy(x, frame);
     if (e.empty())
         return {0, static_cast<long>(x.size())};
     const double limit = *std::max_element(e.begin(), e.end()) * std::pow(10.0, trimDb / 10);
@@ -398,10 +254,10 @@ std::pair<long, long> trimEdges(const std::vector<double>& x, double trimDb) {
     return {begin, end};
 }
 
-void fade(std::vector<double>& x, int inMs, int outMs) {
+void Fade(std::vector<double>& x, int inMs, int outMs) {
     const long n = static_cast<long>(x.size());
-    const long in = std::min(msToSamples(inMs), n);
-    const long out = std::min(msToSamples(outMs), n);
+    const long in = std::min(MsToSamples(inMs), n);
+    const long out = std::min(MsToSamples(outMs), n);
     for (long i = 0; i < in; ++i)
         x[i] *= 0.5 - 0.5 * std::cos(std::numbers::pi * i / in);
     for (long i = 0; i < out; ++i)
@@ -410,11 +266,11 @@ void fade(std::vector<double>& x, int inMs, int outMs) {
 
 // Time compression that keeps the pitch (waveform-similarity overlap-add): 20 ms Hann grains
 // laid every 10 ms, each taken where it best continues the previous one.
-std::vector<double> compress(const std::vector<double>& x, long target) {
+std::vector<double> Compress(const std::vector<double>& x, long target) {
     const long n = static_cast<long>(x.size());
     if (target >= n)
         return x;
-    const long grain = msToSamples(20), hop = grain / 2, search = msToSamples(5);
+    const long grain = MsToSamples(20), hop = grain / 2, search = MsToSamples(5);
     const double speed = static_cast<double>(n - grain) / std::max(1L, target - grain);
     std::vector<double> out(target + grain, 0.0), weight(target + grain, 0.0);
     long prev = 0; // where the previous grain was taken
@@ -452,9 +308,9 @@ std::vector<double> compress(const std::vector<double>& x, long target) {
 
 // The diphones' voice bars are nearly as loud as the vowel, which blurs the release that follows;
 // in natural speech the closed vocal tract mutes them.
-void lowerVoiceBar(std::vector<double>& x, int barMs) {
-    const long bar = std::min(msToSamples(barMs), static_cast<long>(x.size()));
-    const long ramp = msToSamples(3);
+void LowerVoiceBar(std::vector<double>& x, int barMs) {
+    const long bar = std::min(MsToSamples(barMs), static_cast<long>(x.size()));
+    const long ramp = MsToSamples(3);
     const double low = std::pow(10.0, -10.0 / 20);
     for (long i = 0; i < std::min(bar + ramp, static_cast<long>(x.size())); ++i) {
         const double t = i < bar ? 0.0 : static_cast<double>(i - bar) / ramp;
@@ -462,7 +318,7 @@ void lowerVoiceBar(std::vector<double>& x, int barMs) {
     }
 }
 
-double peakOf(const std::vector<double>& x) {
+double PeakOf(const std::vector<double>& x) {
     double p = 0;
     for (double v : x)
         p = std::max(p, std::abs(v));
@@ -470,9 +326,9 @@ double peakOf(const std::vector<double>& x) {
 }
 
 // Loudness as heard: the RMS of the loudest 30 ms, so that a short burst and a long vowel compare.
-double loudnessOf(const std::vector<double>& x) {
+double LoudnessOf(const std::vector<double>& x) {
     const long n = static_cast<long>(x.size());
-    const long w = std::min(msToSamples(30), n);
+    const long w = std::min(MsToSamples(30), n);
     double sum = 0, best = 0;
     for (long i = 0; i < n; ++i) {
         sum += x[i] * x[i];
@@ -483,14 +339,14 @@ double loudnessOf(const std::vector<double>& x) {
     return w > 0 ? std::sqrt(best / w) : 0;
 }
 
-std::vector<double> makeUnit(const Unit& unit, const Carrier& c) {
-    const std::vector<double> x = highPass(resample(c.pcm, c.rate));
+std::vector<double> MakeUnit(const Unit& unit, const Carrier& c) {
+    const std::vector<double> x = HighPass(Resample(c.pcm, c.rate));
     const auto at = [&](int phone, int ms) {
         if (phone < 0)
             return static_cast<long>(x.size());
         if (phone >= static_cast<int>(c.segments.size()))
             throw std::runtime_error(std::string("carrier too short for unit ") + unit.name);
-        return std::clamp(msToSamples(c.segments[phone].start * 1000 + ms), 0L,
+        return std::clamp(MsToSamples(c.segments[phone].start * 1000 + ms), 0L,
                           static_cast<long>(x.size()));
     };
     const long begin = at(unit.from, unit.fromMs), end = at(unit.to, unit.toMs);
@@ -498,31 +354,31 @@ std::vector<double> makeUnit(const Unit& unit, const Carrier& c) {
         throw std::runtime_error(std::string("empty cut for unit ") + unit.name);
     // Whole words end on a vowel: trimmed like the vowels, before their own fade.
     const double trimDb = unit.kind == Kind::Word ? -20 : unit.trimDb;
-    auto [first, last] = trimEdges({x.begin() + begin, x.begin() + end}, trimDb);
+    auto [first, last] = TrimEdges({x.begin() + begin, x.begin() + end}, trimDb);
     first += begin;
     last += begin;
     // The pause after a unit counts the 44-byte header too, so a very short unit would outlast
     // its own sound; short ones take a little more of what precedes them (closure, voice bar).
-    first = std::max(0L, std::min(first, last - msToSamples(kMinMs)));
+    first = std::max(0L, std::min(first, last - MsToSamples(kMinMs)));
     std::vector<double> y(x.begin() + first, x.begin() + last);
     if (unit.kind == Kind::Word)
-        y = compress(y, msToSamples(kWordMs));
+        y = Compress(y, MsToSamples(kWordMs));
     else if (unit.lengthMs > 0)
-        y = compress(y, msToSamples(unit.lengthMs));
-    lowerVoiceBar(y, unit.barMs);
-    fade(y, kFadeInMs, unit.kind == Kind::Word ? 30 : unit.fadeOutMs);
+        y = Compress(y, MsToSamples(unit.lengthMs));
+    LowerVoiceBar(y, unit.barMs);
+    Fade(y, kFadeInMs, unit.kind == Kind::Word ? 30 : unit.fadeOutMs);
 
-    const double loud = loudnessOf(y);
+    const double loud = LoudnessOf(y);
     if (loud == 0)
         throw std::runtime_error(std::string("unit is silent: ") + unit.name);
     const double gain =
-        std::min(std::pow(10.0, targetDb(unit.kind) / 20) / loud, kPeakLimit / peakOf(y));
+        std::min(std::pow(10.0, TargetDb(unit.kind) / 20) / loud, kPeakLimit / PeakOf(y));
     for (double& v : y)
         v *= gain;
     return y;
 }
 
-std::vector<std::int16_t> toPcm(const std::vector<double>& x) {
+std::vector<std::int16_t> ToPcm(const std::vector<double>& x) {
     std::vector<std::int16_t> pcm(x.size());
     for (std::size_t i = 0; i < x.size(); ++i)
         pcm[i] =
@@ -530,64 +386,35 @@ std::vector<std::int16_t> toPcm(const std::vector<double>& x) {
     return pcm;
 }
 
-// The player derives its pause from the file size, so the header is always the canonical 44
-// bytes: RIFF, a 16-byte fmt chunk and the data chunk, nothing else.
-void writeWav(const fs::path& path, const std::vector<std::int16_t>& pcm) {
-    std::vector<unsigned char> b;
-    const auto u32 = [&b](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<unsigned char>(v >> (8 * i)));
-    };
-    const auto u16 = [&b](std::uint16_t v) {
-        b.push_back(static_cast<unsigned char>(v));
-        b.push_back(static_cast<unsigned char>(v >> 8));
-    };
-    const auto tag = [&b](const char* t) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<unsigned char>(t[i]));
-    };
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(pcm.size() * 2);
-    b.reserve(44 + dataBytes);
-    tag("RIFF");
-    u32(36 + dataBytes);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1); // PCM
-    u16(1); // mono
-    u32(kRate);
-    u32(kRate * 2);
-    u16(2);
-    u16(16);
-    tag("data");
-    u32(dataBytes);
-    for (std::int16_t s : pcm)
-        u16(static_cast<std::uint16_t>(s));
-
+// The player derives its pause from the file size: EncodeWav's header is the canonical 44 bytes.
+void WriteWav(const fs::path& path, const std::vector<std::int16_t>& pcm) {
+    const std::string bytes = platform::EncodeWav(pcm, {kRate, 1});
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!f)
         throw std::runtime_error("cannot write " + path.string());
 }
 
-double dB(double v) {
+double DB(double v) {
     return v > 0 ? 20 * std::log10(v) : -99;
 }
 
-void report(const std::string& name, const std::vector<std::int16_t>& pcm) {
+void Report(const std::string& name, const std::vector<std::int16_t>& pcm) {
     double peak = 0;
     std::vector<double> x;
     for (std::int16_t s : pcm) {
         x.push_back(s / 32768.0);
         peak = std::max(peak, std::abs(s / 32768.0));
     }
-    std::printf("%-7s %6.1f %8.1f %8.1f\n", name.c_str(), 1000.0 * pcm.size() / kRate, dB(peak),
-                dB(loudnessOf(x)));
+    std::printf("%-7s %6.1f %8.1f %8.1f\n", name.c_str(), 1000.0 * pcm.size() / kRate, DB(peak),
+                DB(LoudnessOf(x)));
 }
 
 } // namespace
+} // namespace makevoice
 
 int main(int argc, char** argv) {
+    using namespace makevoice;
     std::string voice = "lp";
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "--voice" && (args[1] == "lp" || args[1] == "pc")) {
@@ -601,22 +428,22 @@ int main(int argc, char** argv) {
     const fs::path dir = args[0];
     try {
         fs::create_directories(dir);
-        const std::vector<Carrier> carriers = synthesizeAll(voice);
+        const std::vector<Carrier> carriers = SynthesizeAll(voice);
         std::printf("%-7s %6s %8s %8s\n", "unit", "ms", "peak dB", "loud dB");
         std::vector<std::vector<std::int16_t>> made;
         for (std::size_t i = 0; i < kUnits.size(); ++i) {
-            made.push_back(toPcm(makeUnit(kUnits[i], carriers[i])));
-            writeWav(dir / (std::string(kUnits[i].name) + ".wav"), made.back());
-            report(kUnits[i].name, made.back());
+            made.push_back(ToPcm(MakeUnit(kUnits[i], carriers[i])));
+            WriteWav(dir / (std::string(kUnits[i].name) + ".wav"), made.back());
+            Report(kUnits[i].name, made.back());
         }
         for (const auto& a : kAccented) {
             const auto same = std::find_if(kUnits.begin(), kUnits.end(), [&](const Unit& u) {
                 return std::strcmp(u.name, a.sameAs) == 0;
             });
-            writeWav(dir / (std::string(a.name) + ".wav"), made[same - kUnits.begin()]);
+            WriteWav(dir / (std::string(a.name) + ".wav"), made[same - kUnits.begin()]);
         }
         // A blank between words: plain digital silence.
-        writeWav(dir / "spazio.wav", std::vector<std::int16_t>(kRate / 10, 0));
+        WriteWav(dir / "spazio.wav", std::vector<std::int16_t>(kRate / 10, 0));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "makevoice: %s\n", e.what());
         return 1;

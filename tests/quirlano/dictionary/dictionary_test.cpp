@@ -5,6 +5,7 @@
 
 #include "fakes/file_bytes.h"
 #include "fakes/kill_harness.h"
+#include "fakes/replace_fault.h"
 #include "fakes/scripted_random.h"
 #include "fakes/word_lists.h"
 #include "platform/files.h"
@@ -429,8 +430,7 @@ TEST_F(Dictionary, AFailedRewriteKeepsTheOldFileAndTable) {
         Recorder recorder;
         {
             // As a crash or a full disk would, before the new file takes the old one's place.
-            platform::ReplaceFaultForTesting fault(
-                [&](platform::ReplaceStep s) { return s == step; });
+            fakes::ReplaceFault fault([&](platform::ReplaceStep s) { return s == step; });
             const UpdateResult r =
                 Said(WriteDictionary(folder, Lists({{6, {"ALBERO"}}}), recorder, table));
             EXPECT_EQ(r.result, WriteResult::Failed);

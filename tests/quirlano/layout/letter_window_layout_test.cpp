@@ -94,8 +94,8 @@ TEST_P(LetterWindowLayoutTest, FollowsTheWindowsEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, LetterWindowLayoutTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
+                         [](const auto& room) {
+                             std::string name = room.param.name;
                              for (char& ch : name)
                                  if (!isalnum(static_cast<unsigned char>(ch)))
                                      ch = '_';

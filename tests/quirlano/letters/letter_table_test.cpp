@@ -2,6 +2,7 @@
 #include "quirlano/letters/letter_table.h"
 
 #include "fakes/kill_harness.h"
+#include "fakes/replace_fault.h"
 #include "fakes/scripted_dialogs.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
@@ -219,7 +220,7 @@ TEST_F(LetterTableTest, EachLoadReplacesTheWholeTable) {
 }
 
 TEST_F(LetterTableTest, AnUnwritableFolderEndsTheProgramWithAMessage) {
-    platform::ReplaceFaultForTesting full(
+    fakes::ReplaceFault full(
         [](platform::ReplaceStep step) { return step == platform::ReplaceStep::Write; });
     EXPECT_EQ(Load(), LetterTableLoad::Fatal);
     ASSERT_EQ(dialogs.messages.size(), 2);

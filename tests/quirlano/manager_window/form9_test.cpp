@@ -2,6 +2,7 @@
 // The dictionary manager's window, driven offscreen on small dictionary files.
 #include "quirlano/manager_window/form9.h"
 
+#include "fakes/replace_fault.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_random.h"
 #include "platform/files.h"
@@ -424,7 +425,7 @@ TEST_F(Form9Test, AFailedRewriteKeepsTheOldFileAndTheLists) {
     } cases[] = {
         {"disk full",
          [] {
-             auto fault = std::make_shared<platform::ReplaceFaultForTesting>(
+             auto fault = std::make_shared<fakes::ReplaceFault>(
                  [](platform::ReplaceStep step) { return step == platform::ReplaceStep::Write; });
              return [fault]() mutable { fault.reset(); };
          }},

@@ -3,6 +3,7 @@
 #include "vocimbox/talk/talk_session.h"
 
 #include "fakes/fake_machine.h"
+#include "fakes/replace_fault.h"
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST_F(TalkSessionTest, UnwritableSettingsAreToldOnceAndHoldUntilAWriteGoesThrou
                          "alla chiusura del programma.";
     Store("vOCIMBOX.INI", "EdiRomagna=-1 \r\n");
     const settings::VocimboxSettings plain{false, 150, false};
-    auto fault = std::make_unique<platform::ReplaceFaultForTesting>(
+    auto fault = std::make_unique<fakes::ReplaceFault>(
         [](platform::ReplaceStep step) { return step == platform::ReplaceStep::Rename; });
     talk.SaveSettings(plain);
     talk.SaveSettings(plain);

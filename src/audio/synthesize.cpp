@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace espeak {
+namespace audio {
 
 namespace {
 
@@ -130,4 +130,4 @@ std::optional<std::vector<int16_t>> SynthesizeItalian(const QString& text, int w
     return samples;
 }
 
-} // namespace espeak
+} // namespace audio

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-namespace espeak {
+namespace audio {
 
 // espeak-ng's output: 16-bit mono samples at this rate.
 inline constexpr int kSampleRate = 22050;
@@ -41,4 +41,4 @@ std::optional<std::vector<int16_t>> SynthesizeItalian(const QString& text, int w
                                                       const char* dataPath = nullptr,
                                                       const std::atomic<bool>* cancel = nullptr);
 
-} // namespace espeak
+} // namespace audio

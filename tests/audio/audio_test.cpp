@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "audio/render_sound_out.h"
+#include "audio/sdl_sound_out.h"
+#include "audio/wav_decode.h"
 #include "fakes/sdl_capture.h"
 #include "fakes/virtual_clock.h"
-#include "platform/render_sound_out.h"
-#include "platform/sdl_sound_out.h"
 #include "platform/wav.h"
 
 #include <gtest/gtest.h>
@@ -67,13 +68,13 @@ protected:
 TEST_F(AudioTest, DecodesEightAndSixteenBitMonoAndStereo) {
     const AudioFormat mono{8000, 1};
     // 8-bit is unsigned: 0x80 is silence, 0xC0 half way up, 0x40 half way down.
-    const auto eight = platform::LoadWavAs(Save("8.wav", RawWav(8000, 1, 8, "\x80\xC0\x40")), mono);
+    const auto eight = audio::LoadWavAs(Save("8.wav", RawWav(8000, 1, 8, "\x80\xC0\x40")), mono);
     ExpectSamplesNear(eight, {0, 16384, -16384});
 
     std::string stereoData;
     PutLe(stereoData, 1000, 2), PutLe(stereoData, 3000, 2);
     PutLe(stereoData, uint16_t(-2000), 2), PutLe(stereoData, uint16_t(-4000), 2);
-    const auto stereo = platform::LoadWavAs(Save("s.wav", RawWav(8000, 2, 16, stereoData)), mono);
+    const auto stereo = audio::LoadWavAs(Save("s.wav", RawWav(8000, 2, 16, stereoData)), mono);
     ExpectSamplesNear(stereo, {2000, -3000}); // the two channels averaged
 
     const auto probed = platform::ProbeWavFormat(dir / "s.wav");
@@ -84,7 +85,7 @@ TEST_F(AudioTest, DecodesEightAndSixteenBitMonoAndStereo) {
 TEST_F(AudioTest, OtherRatesAreConvertedToTheOutputRate) {
     const std::vector<int16_t> second(11025, 1000);
     const auto path = Save("r.wav", platform::EncodeWav(second, {11025, 1}));
-    const auto converted = platform::LoadWavAs(path, {22050, 2});
+    const auto converted = audio::LoadWavAs(path, {22050, 2});
     ASSERT_TRUE(converted);
     EXPECT_NEAR(double(converted->size()), 2.0 * 22050, 2.0 * 64);
 }
@@ -93,7 +94,7 @@ TEST_F(AudioTest, EncodedWavReadsBackSampleForSample) {
     const std::vector<int16_t> samples{0, 1, -1, 32767, -32768, 1234};
     const std::string bytes = platform::EncodeWav(samples, {11025, 1});
     EXPECT_EQ(bytes.size(), 44u + 2 * samples.size());
-    EXPECT_EQ(platform::LoadWavAs(Save("e.wav", bytes), {11025, 1}), samples);
+    EXPECT_EQ(audio::LoadWavAs(Save("e.wav", bytes), {11025, 1}), samples);
 }
 
 TEST_F(AudioTest, BrokenOrMissingRecordingsAreNothing) {
@@ -108,10 +109,10 @@ TEST_F(AudioTest, BrokenOrMissingRecordingsAreNothing) {
     int n = 0;
     for (const std::string& bytes : cases) {
         SCOPED_TRACE(n);
-        EXPECT_FALSE(platform::LoadWavAs(Save(std::to_string(n++) + ".wav", bytes), {8000, 1}));
+        EXPECT_FALSE(audio::LoadWavAs(Save(std::to_string(n++) + ".wav", bytes), {8000, 1}));
     }
-    EXPECT_FALSE(platform::LoadWavAs(dir / "missing.wav", {8000, 1}));
-    EXPECT_FALSE(platform::LoadWavAs(dir, {8000, 1}));
+    EXPECT_FALSE(audio::LoadWavAs(dir / "missing.wav", {8000, 1}));
+    EXPECT_FALSE(audio::LoadWavAs(dir, {8000, 1}));
 }
 
 // Headers that lie about what follows are held to the file, or refused.
@@ -120,11 +121,11 @@ TEST_F(AudioTest, HeadersThatLieAreHeldToTheFile) {
     // A data chunk that claims 4 GiB: only what is there is decoded.
     std::string huge = RawWav(8000, 1, 16, samples);
     huge.replace(40, 4, std::string("\xff\xff\xff\xff", 4));
-    const auto cut = platform::LoadWavAs(Save("huge.wav", huge), {8000, 1});
+    const auto cut = audio::LoadWavAs(Save("huge.wav", huge), {8000, 1});
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->size(), 10u);
     // A header with no samples is an empty recording.
-    const auto empty = platform::LoadWavAs(Save("empty.wav", RawWav(8000, 1, 16, "")), {8000, 1});
+    const auto empty = audio::LoadWavAs(Save("empty.wav", RawWav(8000, 1, 16, "")), {8000, 1});
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->empty());
     // Rates and channel counts no recording has.
@@ -132,7 +133,7 @@ TEST_F(AudioTest, HeadersThatLieAreHeldToTheFile) {
          {std::pair{0x7FFFFFFF, 1}, std::pair{999, 1}, std::pair{8000, 0}, std::pair{8000, 9}}) {
         SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(channels));
         const auto path = Save("odd.wav", RawWav(rate, channels, 16, samples));
-        EXPECT_FALSE(platform::LoadWavAs(path, {8000, 1}));
+        EXPECT_FALSE(audio::LoadWavAs(path, {8000, 1}));
         EXPECT_FALSE(platform::ProbeWavFormat(path));
     }
     EXPECT_EQ(platform::ProbeWavFormat(Save("ok.wav", RawWav(22050, 2, 16, samples))),
@@ -168,7 +169,7 @@ TEST_F(AudioTest, RenderCutsEachRecordingAtTheNextStartFadingItOut) {
     const AudioFormat f{1000, 1};
     const auto a = Save("a.wav", platform::EncodeWav(std::vector<int16_t>(500, 600), f));
     const auto b = Save("b.wav", platform::EncodeWav(std::vector<int16_t>(300, 2000), f));
-    platform::RenderSoundOut out(f);
+    audio::RenderSoundOut out(f);
     auto wait = [&](double s) { out.sleepUntil(out.now() + s); };
     out.start(a); // 0.0: cut by b at 0.2
     wait(0.2);
@@ -225,7 +226,7 @@ TEST_F(AudioTest, SdlOutputFadesOutWhatTheNextRecordingCuts) {
 
 TEST(SdlSoundOut, WithoutASoundDeviceEverythingIsSilent) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    platform::SdlSoundOut out({11025, 1});
+    audio::SdlSoundOut out({11025, 1});
     unsetenv("SDL_AUDIODRIVER");
     EXPECT_TRUE(out.silent());
     EXPECT_FALSE(out.deviceError().empty());

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-namespace espeak {
+namespace audio {
 
 // The system voice over espeak-ng's Italian voice, played through its own SDL audio device.
 // One worker thread owns espeak-ng and synthesises each text in turn; the samples are queued on
@@ -83,4 +83,4 @@ private:
     std::thread worker_;
 };
 
-} // namespace espeak
+} // namespace audio

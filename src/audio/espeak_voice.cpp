@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace espeak {
+namespace audio {
 
 namespace {
 
@@ -194,4 +194,4 @@ bool EspeakVoice::Queue(std::span<const int16_t> piece, uint64_t generation) {
     return goOn() && SDL_QueueAudio(device_, piece.data(), Uint32(piece.size_bytes())) == 0;
 }
 
-} // namespace espeak
+} // namespace audio

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "espeak/synthesize.h"
+#include "audio/synthesize.h"
 #include "sound_measures.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +16,9 @@
 #include <string>
 
 namespace fs = std::filesystem;
-using espeak::kSampleRate;
-using espeak::StreamItalian;
-using espeak::SynthesizeItalian;
+using audio::kSampleRate;
+using audio::StreamItalian;
+using audio::SynthesizeItalian;
 using namespace espeak_test;
 using Clock = std::chrono::steady_clock;
 
@@ -82,7 +82,7 @@ TEST(StreamItalian, ALongTextComesInBoundedPieces) {
         empty += piece.empty();
         return true;
     }));
-    EXPECT_LE(largest, espeak::kMaxPieceSamples);
+    EXPECT_LE(largest, audio::kMaxPieceSamples);
     EXPECT_EQ(empty, 0u);
     EXPECT_NEAR(double(total), 300.0 * double(one->size()), 30.0 * double(one->size()));
 }
@@ -136,7 +136,7 @@ TEST_P(MissingData, GivesNothingAndTheSystemDataWorksAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, MissingData, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "NoItalian" : "Empty"; });
+                         [](const auto& folder) { return folder.param ? "NoItalian" : "Empty"; });
 
 TEST(SynthesizeItalian, LeavesTheProgramsLocaleAsItWas) {
     // "": the environment's, as a Qt program sets it (C or Italian in the tests).

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "clock.h"
-#include "sound_out.h"
-#include "wav.h"
+#include "platform/clock.h"
+#include "platform/sound_out.h"
+#include "platform/wav.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
-namespace platform {
+namespace audio {
 
 // An offline sound card with its own time: sleeping moves the time forward at once, and the
 // output is what a sound card would have played, each recording from the moment it was
@@ -19,9 +19,9 @@ namespace platform {
 // The most a rendering can take: a WAV file's size fields count to 4 GiB.
 inline constexpr std::uint64_t kMaxRenderBytes = 0xFFFFFFFFull - 64;
 
-class RenderSoundOut final : public SoundOut, public Clock {
+class RenderSoundOut final : public platform::SoundOut, public platform::Clock {
 public:
-    explicit RenderSoundOut(AudioFormat format) : format_(format) {}
+    explicit RenderSoundOut(platform::AudioFormat format) : format_(format) {}
 
     void start(const std::filesystem::path& wav) override;
     void stop() override;
@@ -40,9 +40,9 @@ private:
     std::size_t SampleAt(double time) const;
     void Queue(std::vector<int16_t> samples);
 
-    AudioFormat format_;
+    platform::AudioFormat format_;
     double now_ = 0.0;
     std::vector<Piece> pieces_;
 };
 
-} // namespace platform
+} // namespace audio

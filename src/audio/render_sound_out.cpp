@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render_sound_out.h"
 
+#include "wav_decode.h"
+
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
+namespace audio {
 
 std::size_t RenderSoundOut::SampleAt(double time) const {
     return std::size_t(std::llround(std::max(time, 0.0) * format_.rate)) *
@@ -20,7 +22,7 @@ void RenderSoundOut::Queue(std::vector<int16_t> samples) {
         if (played < last.samples.size())
             rest = std::span(last.samples).subspan(played);
     }
-    pieces_.push_back({from, Splice(rest, std::move(samples), format_)});
+    pieces_.push_back({from, platform::Splice(rest, std::move(samples), format_)});
 }
 
 void RenderSoundOut::start(const std::filesystem::path& wav) {
@@ -56,4 +58,4 @@ std::vector<int16_t> RenderSoundOut::render(double end) const {
     return out;
 }
 
-} // namespace platform
+} // namespace audio

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "espeak/espeak_voice.h"
-#include "espeak/synthesize.h"
+#include "audio/espeak_voice.h"
+#include "audio/synthesize.h"
 #include "sound_measures.h"
 
 #include "fakes/sdl_capture.h"
@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-using espeak::EspeakVoice;
-using espeak::kSampleRate;
+using audio::EspeakVoice;
+using audio::kSampleRate;
 using namespace espeak_test;
 using Clock = std::chrono::steady_clock;
 
@@ -75,8 +75,8 @@ protected:
 TEST_F(SpokenToFile, TextsGivenWhileSpeakingFollowInOrder) {
     const QString first = QStringLiteral("Questa è la lettera A, come albero.");
     const QString second = QStringLiteral("Bravo!");
-    const auto a = espeak::SynthesizeItalian(first, 150);
-    const auto b = espeak::SynthesizeItalian(second, 150);
+    const auto a = audio::SynthesizeItalian(first, 150);
+    const auto b = audio::SynthesizeItalian(second, 150);
     ASSERT_TRUE(a && b);
     std::vector<int16_t> inOrder = *a, reversed = *b;
     inOrder.insert(inOrder.end(), b->begin(), b->end());
@@ -109,7 +109,7 @@ TEST_F(SpokenToFile, ALongTextIsQueuedAFewSecondsAheadAndPlayedWhole) {
     QString text;
     for (int i = 0; i < 10; ++i)
         text += QStringLiteral("La piccola volpe cerca le lettere sotto le foglie del bosco. ");
-    const auto whole = espeak::SynthesizeItalian(text, EspeakVoice::kDefaultSpeed);
+    const auto whole = audio::SynthesizeItalian(text, EspeakVoice::kDefaultSpeed);
     ASSERT_TRUE(whole);
     const double seconds = double(whole->size()) / kSampleRate;
 
@@ -124,8 +124,7 @@ TEST_F(SpokenToFile, ALongTextIsQueuedAFewSecondsAheadAndPlayedWhole) {
     }
     voice.finish(std::chrono::seconds(30));
 
-    EXPECT_LE(most,
-              EspeakVoice::kMaxQueuedSeconds + double(espeak::kMaxPieceSamples) / kSampleRate);
+    EXPECT_LE(most, EspeakVoice::kMaxQueuedSeconds + double(audio::kMaxPieceSamples) / kSampleRate);
     // Ahead of the device, which never runs dry.
     EXPECT_GT(most, EspeakVoice::kMaxQueuedSeconds / 2);
     // finish waited for all of it.
@@ -159,8 +158,8 @@ TEST_F(SpokenToFile, AnInterruptionStopsTheTextAtOnceAndAReplacementOnlyWhatWait
         "C'era una volta, in un bosco lontano lontano, una piccola volpe che cercava le lettere.");
     const QString waiting = QStringLiteral("E poi tornò a casa, stanca ma contenta.");
     const QString later = QStringLiteral("Bravo!");
-    const auto a = espeak::SynthesizeItalian(first, EspeakVoice::kDefaultSpeed);
-    const auto c = espeak::SynthesizeItalian(later, EspeakVoice::kDefaultSpeed);
+    const auto a = audio::SynthesizeItalian(first, EspeakVoice::kDefaultSpeed);
+    const auto c = audio::SynthesizeItalian(later, EspeakVoice::kDefaultSpeed);
     ASSERT_TRUE(a && c);
     const int firstFrames = SoundingFrames(Envelope(*a));
     const int laterFrames = SoundingFrames(Envelope(*c));
@@ -211,7 +210,7 @@ TEST_F(SpokenToFile, RefusesTextsUntilTheVoiceDataIsThere) {
         EXPECT_LT(SecondsSince(start), 0.5);
     }
     // The data arrives (a package installed meanwhile): the next text is spoken.
-    ASSERT_TRUE(espeak::SynthesizeItalian({}, 150));
+    ASSERT_TRUE(audio::SynthesizeItalian({}, 150));
     const char* system = nullptr;
     espeak_Info(&system);
     ASSERT_TRUE(system);

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sdl_sound_out.h"
 
-#include "clock.h"
+#include "wav_decode.h"
+
+#include "platform/clock.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 
-namespace platform {
+namespace audio {
 
-SdlSoundOut::SdlSoundOut(AudioFormat format) : format_(format) {
+SdlSoundOut::SdlSoundOut(platform::AudioFormat format) : format_(format) {
     // Only sound is wanted from SDL: the windows handle Ctrl+C and the like themselves.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -60,14 +62,14 @@ void SdlSoundOut::Queue(std::vector<int16_t> samples) {
     const std::size_t frame = std::size_t(format_.channels);
     const std::size_t left =
         std::min(std::size_t(SDL_GetQueuedAudioSize(device_)) / 2 / frame * frame, queued_.size());
-    queued_ = Splice(std::span(queued_).last(left), std::move(samples), format_);
+    queued_ = platform::Splice(std::span(queued_).last(left), std::move(samples), format_);
     SDL_ClearQueuedAudio(device_);
     if (!queued_.empty())
         SDL_QueueAudio(device_, queued_.data(), Uint32(queued_.size() * 2));
     SDL_UnlockAudioDevice(device_);
 }
 
-void SdlSoundOut::waitUntilQuiet(Clock& clock, double limit) {
+void SdlSoundOut::waitUntilQuiet(platform::Clock& clock, double limit) {
     if (device_ == 0)
         return;
     const double end = clock.now() + limit;
@@ -77,4 +79,4 @@ void SdlSoundOut::waitUntilQuiet(Clock& clock, double limit) {
     clock.sleepUntil(clock.now() + 0.05);
 }
 
-} // namespace platform
+} // namespace audio
