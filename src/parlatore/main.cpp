@@ -142,6 +142,53 @@ std::string Parse(const QStringList& args, Options& o) {
     return {};
 }
 
+// Through the sound card; without one, silently in the same time.
+int Speak(const Options& o, const speech::UnitDurations& durations,
+          const platform::AudioFormat& format, const speech::EngineParams& params) {
+    platform::SteadyClock clock;
+    audio::SdlSoundOut sound(format);
+    if (sound.silent())
+        std::fprintf(stderr, "parlatore: nessun dispositivo audio (%s): parlo in silenzio\n",
+                     sound.deviceError().c_str());
+    speech::Parlatore voice(o.folder, durations, sound, clock);
+    voice.SpeakUnits(o.text, params);
+    sound.waitUntilQuiet(clock);
+    return 0;
+}
+
+// Into o.output, as the sound card would play it.
+int Render(const Options& o, const speech::UnitDurations& durations,
+           const platform::AudioFormat& format, const speech::EngineParams& params) {
+    audio::RenderSoundOut sound(format);
+    speech::Parlatore voice(o.folder, durations, sound, sound);
+    voice.SpeakUnits(o.text, params);
+    // A WAV file holds at most 4 GiB, and the output is made in memory first.
+    const double bytes = sound.now() * format.rate * format.channels * 2.0;
+    if (!(bytes < double(audio::kMaxRenderBytes))) {
+        std::fprintf(stderr, "parlatore: %.0f s di parlato non stanno in un file WAV\n",
+                     sound.now());
+        return 1;
+    }
+    std::vector<int16_t> samples;
+    try {
+        samples = sound.render(sound.now());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "parlatore: memoria insufficiente per %.0f s di parlato\n",
+                     sound.now());
+        return 1;
+    }
+    std::string error;
+    if (!platform::ReplaceFileSafely(o.output, platform::EncodeWav(samples, format), &error)) {
+        std::fprintf(stderr, "parlatore: non riesco a scrivere %s: %s\n", o.output.string().c_str(),
+                     error.c_str());
+        return 1;
+    }
+    std::printf("%s: %.3f s (%zu campioni a %d Hz)\n", o.output.string().c_str(),
+                double(samples.size()) / format.channels / format.rate,
+                samples.size() / std::size_t(format.channels), format.rate);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -187,44 +234,7 @@ int main(int argc, char** argv) {
     const platform::AudioFormat format = speech::VoiceFormat(o.folder);
     const speech::EngineParams params = speech::FixedParams(speed, patch, romagna);
 
-    if (o.command == "speak") {
-        platform::SteadyClock clock;
-        audio::SdlSoundOut sound(format);
-        if (sound.silent())
-            std::fprintf(stderr, "parlatore: nessun dispositivo audio (%s): parlo in silenzio\n",
-                         sound.deviceError().c_str());
-        speech::Parlatore voice(o.folder, measured.durations, sound, clock);
-        voice.SpeakUnits(o.text, params);
-        sound.waitUntilQuiet(clock);
-        return 0;
-    }
-
-    audio::RenderSoundOut sound(format);
-    speech::Parlatore voice(o.folder, measured.durations, sound, sound);
-    voice.SpeakUnits(o.text, params);
-    // A WAV file holds at most 4 GiB, and the output is made in memory first.
-    const double bytes = sound.now() * format.rate * format.channels * 2.0;
-    if (!(bytes < double(audio::kMaxRenderBytes))) {
-        std::fprintf(stderr, "parlatore: %.0f s di parlato non stanno in un file WAV\n",
-                     sound.now());
-        return 1;
-    }
-    std::vector<int16_t> samples;
-    try {
-        samples = sound.render(sound.now());
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "parlatore: memoria insufficiente per %.0f s di parlato\n",
-                     sound.now());
-        return 1;
-    }
-    std::string error;
-    if (!platform::ReplaceFileSafely(o.output, platform::EncodeWav(samples, format), &error)) {
-        std::fprintf(stderr, "parlatore: non riesco a scrivere %s: %s\n", o.output.string().c_str(),
-                     error.c_str());
-        return 1;
-    }
-    std::printf("%s: %.3f s (%zu campioni a %d Hz)\n", o.output.string().c_str(),
-                double(samples.size()) / format.channels / format.rate,
-                samples.size() / std::size_t(format.channels), format.rate);
-    return 0;
+    if (o.command == "speak")
+        return Speak(o, measured.durations, format, params);
+    return Render(o, measured.durations, format, params);
 }
