@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the dictionary manager on a full dictionary: 32,767 words of each length 3 to 10.
 // Run: build/bench/manager_bench
+#include "quiet_ports.h"
 #include "quirlano/manager/word_manager.h"
 #include "quirlano/manager_window/form9.h"
-#include "silent_dialogs.h"
 
 #include <benchmark/benchmark.h>
 

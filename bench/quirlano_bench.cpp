@@ -5,11 +5,11 @@
 #include "platform/random.h"
 #include "platform/sound_out.h"
 #include "platform/system_voice.h"
+#include "quiet_ports.h"
 #include "quirlano/letters/letter_table.h"
 #include "quirlano/letters/letter_turn.h"
 #include "quirlano/quirlano1.h"
 #include "settings/settings.h"
-#include "silent_dialogs.h"
 #include "speech/durations.h"
 #include "speech/engine.h"
 

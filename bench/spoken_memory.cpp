@@ -7,9 +7,9 @@
 // Prints the seconds it took and the peak resident memory; `text 0` gives the memory of the
 // voice started and saying nothing, to subtract.
 #include "audio/espeak_voice.h"
+#include "quiet_ports.h"
 #include "quirlano/letters/letter_table.h"
 #include "quirlano/letters/letter_turn.h"
-#include "silent_dialogs.h"
 
 #include <QTemporaryDir>
 

@@ -8,10 +8,10 @@
 #include "platform/sound_out.h"
 #include "platform/system_voice.h"
 #include "quiet_machine.h"
+#include "quiet_ports.h"
 #include "quirlano/letters/letter_table.h"
 #include "quirlano/quirlano1.h"
 #include "quirlano/windows/form1.h"
-#include "silent_dialogs.h"
 #include "speech/durations.h"
 #include "speech/engine.h"
 

@@ -7,10 +7,10 @@
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "quiet_machine.h"
+#include "quiet_ports.h"
 #include "quirlano/letters/letter_table.h"
 #include "quirlano/windows/controls.h"
 #include "quirlano/windows/form1a.h"
-#include "silent_dialogs.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,10 +9,8 @@
 // It writes DIR/quirlano.png, parole.png, dizionario.png and vocimbox.png, and prints the zoom
 // each window took.
 #include "platform/clock.h"
-#include "platform/dialogs.h"
 #include "platform/random.h"
-#include "platform/sound_out.h"
-#include "platform/system_voice.h"
+#include "quiet_ports.h"
 #include "quirlano/dictionary/dictionary.h"
 #include "quirlano/manager_window/form9.h"
 #include "quirlano/windows/form1.h"
@@ -53,44 +51,6 @@ void Shoot(const QString& file) {
         std::printf("%s\n", qPrintable(file));
 }
 
-// The recordings are timed by the clock but not played; a hook runs as each starts, while the
-// voice is speaking.
-class SilentSound final : public platform::SoundOut {
-public:
-    void start(const fs::path&) override {
-        if (hook)
-            hook();
-    }
-    void stop() override {}
-    std::function<void()> hook;
-};
-
-class SilentVoice final : public platform::SystemVoice {
-public:
-    void setSpeed(int) override {}
-    bool pending() override { return false; }
-
-private:
-    bool say(const QString&, platform::SpeakMode) override { return true; }
-};
-
-class NoDesktop final : public platform::Desktop {
-public:
-    bool openUrl(const QUrl&) override { return true; }
-    bool startProgram(const QString&) override { return true; }
-};
-
-class QuietDialogs final : public platform::Dialogs {
-public:
-    void message(const QString& text) override {
-        std::fprintf(stderr, "schermate: %s\n", qPrintable(text));
-    }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    bool confirm(const QString&) override { return false; }
-};
-
 // The draws the screenshots want, then the middle of the range.
 class ChosenRandom final : public platform::Random {
 public:
@@ -120,11 +80,11 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(out);
 
-    SilentSound sound;
+    NoSound sound;
     platform::SteadyClock clock;
-    QuietDialogs dialogs;
+    SilentDialogs dialogs(false, "schermate: ");
     NoDesktop desktop;
-    SilentVoice voice;
+    CountingVoice voice;
     ChosenRandom random;
     const platform::Machine machine{folder, sound, clock, dialogs, desktop, voice, random};
     const QScreen* screen = QGuiApplication::primaryScreen();
