@@ -2,6 +2,7 @@
 #include "audio/render_file.h"
 #include "audio/render_sound_out.h"
 #include "audio/wav_decode.h"
+#include "fakes/kill_harness.h"
 #include "fakes/replace_fault.h"
 #include "platform/files.h"
 #include "platform/wav.h"
@@ -211,6 +212,34 @@ TEST_F(RenderToWavTest, AFailedWriteLeavesTheOldFileAndNoNewOne) {
         EXPECT_EQ(ReadAll(target), "vecchio");
         EXPECT_TRUE(Leftovers().empty()) << Leftovers().front();
     }
+}
+
+// Killed at any moment, a render leaves the old file or the whole new one; the next render
+// clears the new files that the killed ones left.
+TEST_F(RenderToWavTest, AKilledRenderLeavesTheOldFileOrTheWholeNewOne) {
+    const AudioFormat format{11025, 1};
+    const auto a = Save("a.wav", std::vector<int16_t>(3000, 900), format);
+    const audio::Performance perform = [&](platform::SoundOut& sound, platform::Clock& clock) {
+        for (int i = 0; i < 300; ++i) { // a minute, in many pieces
+            sound.start(a);
+            clock.sleepUntil(clock.now() + 0.2);
+        }
+    };
+    const std::string whole = Whole(format, perform);
+    std::ofstream(target, std::ios::binary) << "vecchio";
+    const int landed = fakes::KillWhileWriting(
+        20, 60000,
+        [&](int) {
+            if (audio::RenderToWav(target, format, perform).outcome != Outcome::Written)
+                _exit(1);
+        },
+        [&](int) {
+            const std::string now = ReadAll(target);
+            EXPECT_TRUE(now == "vecchio" || now == whole) << now.size() << " bytes";
+        });
+    EXPECT_GT(landed, 0);
+    ASSERT_EQ(audio::RenderToWav(target, format, perform).outcome, Outcome::Written);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{"a.wav"});
 }
 
 TEST_F(RenderToWavTest, APerformanceTooLongForAWavFileWritesNothing) {
