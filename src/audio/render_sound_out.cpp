@@ -4,6 +4,7 @@
 #include "wav_decode.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace audio {
@@ -13,16 +14,32 @@ std::size_t RenderSoundOut::SampleAt(double time) const {
            std::size_t(format_.channels);
 }
 
-void RenderSoundOut::Queue(std::vector<int16_t> samples) {
-    const std::size_t from = SampleAt(now_);
-    std::span<const int16_t> rest;
-    if (!pieces_.empty()) {
-        const Piece& last = pieces_.back();
-        const std::size_t played = from - last.from;
-        if (played < last.samples.size())
-            rest = std::span(last.samples).subspan(played);
+void RenderSoundOut::EmitUntil(std::size_t until) {
+    const std::size_t ringsUntil = playingFrom_ + playing_.size();
+    if (emitted_ < std::min(until, ringsUntil)) {
+        const std::size_t to = std::min(until, ringsUntil);
+        sink_(std::span(playing_).subspan(emitted_ - playingFrom_, to - emitted_));
+        emitted_ = to;
     }
-    pieces_.push_back({from, platform::Splice(rest, std::move(samples), format_)});
+    // Hours of silence go out a slice at a time.
+    static constexpr std::array<int16_t, 8192> kSilence{};
+    while (emitted_ < until) {
+        const std::size_t n = std::min(until - emitted_, kSilence.size());
+        sink_(std::span(kSilence).first(n));
+        emitted_ += n;
+    }
+}
+
+void RenderSoundOut::Queue(std::vector<int16_t> samples) {
+    // Starts only move forward: everything before this one is settled.
+    const std::size_t from = SampleAt(now_);
+    EmitUntil(from);
+    std::span<const int16_t> rest;
+    const std::size_t played = from - playingFrom_;
+    if (played < playing_.size())
+        rest = std::span(playing_).subspan(played);
+    playing_ = platform::Splice(rest, std::move(samples), format_);
+    playingFrom_ = from;
 }
 
 void RenderSoundOut::start(const std::filesystem::path& wav) {
@@ -41,21 +58,9 @@ void RenderSoundOut::sleepUntil(double deadline) {
     now_ = std::max(now_, deadline);
 }
 
-std::vector<int16_t> RenderSoundOut::render(double end) const {
-    std::vector<int16_t> out(SampleAt(end), 0);
-    for (std::size_t i = 0; i < pieces_.size(); ++i) {
-        const Piece& piece = pieces_[i];
-        std::size_t until = piece.from + piece.samples.size();
-        if (i + 1 < pieces_.size())
-            until = std::min(until, pieces_[i + 1].from);
-        if (until <= piece.from)
-            continue;
-        if (until > out.size())
-            out.resize(until, 0);
-        std::copy_n(piece.samples.begin(), until - piece.from,
-                    out.begin() + std::ptrdiff_t(piece.from));
-    }
-    return out;
+void RenderSoundOut::finish(double end) {
+    EmitUntil(std::max(SampleAt(end), playingFrom_ + playing_.size()));
+    playing_ = {};
 }
 
 } // namespace audio

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // parlatore: speaks, renders or lists the sound units of a text with the built-in voice.
-#include "audio/render_sound_out.h"
+#include "audio/render_file.h"
 #include "audio/sdl_sound_out.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
-#include <new>
 #include <optional>
 #include <string>
 
@@ -156,36 +155,28 @@ int Speak(const Options& o, const speech::UnitDurations& durations,
     return 0;
 }
 
-// Into o.output, as the sound card would play it.
+// Into o.output, as the sound card would play it, written as the speech goes on.
 int Render(const Options& o, const speech::UnitDurations& durations,
            const platform::AudioFormat& format, const speech::EngineParams& params) {
-    audio::RenderSoundOut sound(format);
-    speech::Parlatore voice(o.folder, durations, sound, sound);
-    voice.SpeakUnits(o.text, params);
-    // A WAV file holds at most 4 GiB, and the output is made in memory first.
-    const double bytes = sound.now() * format.rate * format.channels * 2.0;
-    if (!(bytes < double(audio::kMaxRenderBytes))) {
+    const audio::RenderedFile rendered = audio::RenderToWav(
+        o.output, format, [&](platform::SoundOut& sound, platform::Clock& clock) {
+            speech::Parlatore voice(o.folder, durations, sound, clock);
+            voice.SpeakUnits(o.text, params);
+        });
+    switch (rendered.outcome) {
+    case audio::RenderedFile::Outcome::TooLong:
         std::fprintf(stderr, "parlatore: %.0f s di parlato non stanno in un file WAV\n",
-                     sound.now());
+                     rendered.seconds);
         return 1;
-    }
-    std::vector<int16_t> samples;
-    try {
-        samples = sound.render(sound.now());
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "parlatore: memoria insufficiente per %.0f s di parlato\n",
-                     sound.now());
-        return 1;
-    }
-    std::string error;
-    if (!platform::ReplaceFileSafely(o.output, platform::EncodeWav(samples, format), &error)) {
+    case audio::RenderedFile::Outcome::WriteFailed:
         std::fprintf(stderr, "parlatore: non riesco a scrivere %s: %s\n", o.output.string().c_str(),
-                     error.c_str());
+                     rendered.error.c_str());
         return 1;
+    case audio::RenderedFile::Outcome::Written:
+        break;
     }
     std::printf("%s: %.3f s (%zu campioni a %d Hz)\n", o.output.string().c_str(),
-                double(samples.size()) / format.channels / format.rate,
-                samples.size() / std::size_t(format.channels), format.rate);
+                double(rendered.frames) / format.rate, rendered.frames, format.rate);
     return 0;
 }
 

@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,75 +168,6 @@ fs::path PathForWriting(const fs::path& folder, std::string_view relativeName) {
     return path;
 }
 
-namespace {
-
-// Runs one step of a replace, unless the process's hooks fail it.
-template <class Step> bool RunStep(ReplaceStep which, Step step) {
-    const ReplaceHooks* hooks = ProcessReplaceHooks();
-    if (hooks && hooks->fails(which)) {
-        errno = EIO;
-        return false;
-    }
-    return step();
-}
-
-// ".NAME.PID-N.nuovo": hidden, and telling which process made it.
-std::string TemporaryName(const std::string& name, pid_t pid, int n) {
-    return "." + name + "." + std::to_string(pid) + "-" + std::to_string(n) + ".nuovo";
-}
-
-// Removes the temporary files of `name` whose process is gone; a live writer's are its own.
-void RemoveStaleTemporaries(const fs::path& folder, const std::string& name) {
-    const std::string prefix = "." + name + ".";
-    const std::string suffix = ".nuovo";
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (entry.size() <= prefix.size() + suffix.size() || entry.rfind(prefix, 0) != 0 ||
-            entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
-            continue;
-        const std::string middle =
-            entry.substr(prefix.size(), entry.size() - prefix.size() - suffix.size());
-        const std::size_t dash = middle.find('-');
-        if (dash == 0 || dash == std::string::npos ||
-            middle.find_first_not_of("0123456789-") != std::string::npos)
-            continue;
-        const long pid = std::strtol(middle.substr(0, dash).c_str(), nullptr, 10);
-        if (pid <= 0 || pid == ::getpid())
-            continue;
-        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH && it->is_regular_file(ec))
-            ::unlink(it->path().c_str());
-    }
-}
-
-// Pieces small enough for a progress bar to move along a dictionary-sized file.
-constexpr std::size_t kWritePiece = 16 * 1024;
-
-bool WriteAll(int fd, std::string_view bytes, const WroteBytes& wrote) {
-    std::size_t written = 0;
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), kWritePiece));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(std::size_t(n));
-        written += std::size_t(n);
-        if (wrote)
-            wrote(written);
-    }
-    return true;
-}
-
-} // namespace
-
-__attribute__((weak)) const ReplaceHooks* ProcessReplaceHooks() {
-    return nullptr;
-}
-
 std::optional<FileStamp> StampOf(int fd) {
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0)
@@ -344,76 +274,6 @@ std::string SystemErrorText(int error) {
     default:
         return "errore di sistema " + std::to_string(error);
     }
-}
-
-bool ReplaceFileSafely(const fs::path& target, std::string_view bytes, std::string* error,
-                       const WroteBytes& wrote) {
-    auto fail = [&](const std::string& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (target.empty())
-        return fail("nome di file non valido");
-    std::error_code ec;
-    fs::path real = target;
-    if (fs::is_symlink(target, ec)) {
-        real = fs::weakly_canonical(target, ec);
-        if (ec)
-            return fail(SystemErrorText(ec.value()));
-    }
-    const fs::file_status status = fs::status(real, ec);
-    const bool exists = fs::exists(status);
-    if (fs::is_directory(status))
-        return fail(SystemErrorText(EISDIR));
-    if (exists && !fs::is_regular_file(status))
-        return fail("al suo posto c'è qualcosa che non è un file normale");
-
-    // The new file keeps the old one's permissions; a first file gets the usual ones.
-    const mode_t mode = exists ? mode_t(status.permissions() & fs::perms::mask) : 0666;
-    const fs::path folder = real.has_parent_path() ? real.parent_path() : fs::path(".");
-    fs::path temp;
-    int fd = -1;
-    auto abandon = [&] {
-        const std::string why = SystemErrorText(errno);
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temp.c_str());
-        return fail(why);
-    };
-    if (!RunStep(ReplaceStep::Create, [&] {
-            // A name of our own; those left by a program killed mid-write go first.
-            RemoveStaleTemporaries(folder, real.filename().string());
-            for (int n = 0; n < 100 && fd < 0; ++n) {
-                temp = folder / TemporaryName(real.filename().string(), ::getpid(), n);
-                fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-                if (fd < 0 && errno != EEXIST)
-                    break;
-            }
-            return fd >= 0;
-        })) {
-        // The create failed: there is no temporary file of ours to remove.
-        return fail(SystemErrorText(errno));
-    }
-    if (exists)
-        ::fchmod(fd, mode); // the umask must not narrow what the old file allowed
-    if (!RunStep(ReplaceStep::Write, [&] { return WriteAll(fd, bytes, wrote); }))
-        return abandon();
-    if (!RunStep(ReplaceStep::Flush, [&] { return ::fsync(fd) == 0; }))
-        return abandon();
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0)
-        return abandon();
-    if (!RunStep(ReplaceStep::Rename, [&] { return ::rename(temp.c_str(), real.c_str()) == 0; }))
-        return abandon();
-    // Makes the rename itself durable; the file is already whole either way.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
 }
 
 std::optional<std::string> ReadFilePrefix(const fs::path& file, std::size_t limit,

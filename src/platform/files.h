@@ -49,6 +49,39 @@ using WroteBytes = std::function<void(std::size_t written)>;
 bool ReplaceFileSafely(const std::filesystem::path& target, std::string_view bytes,
                        std::string* error = nullptr, const WroteBytes& wrote = {});
 
+// A safe replace written piece by piece, for a file too large to hold whole: the same steps and
+// guarantees as ReplaceFileSafely, which is written with it. The target is replaced only by
+// commit(); a writer that fails, or is dropped before, removes its new file. After a failure
+// every call returns false and error() says why, in Italian.
+class SafeFileWriter {
+public:
+    SafeFileWriter() = default;
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    // Makes the new file beside `target` (through a link, the file it leads to).
+    bool open(const std::filesystem::path& target);
+    // Appends to the new file.
+    bool write(std::string_view bytes, const WroteBytes& wrote = {});
+    // Writes over bytes already written: a header whose sizes are known only at the end.
+    bool overwrite(std::uint64_t offset, std::string_view bytes);
+    // Flushes the new file to disk and renames it over the target.
+    bool commit();
+    // Removes the new file; the target stays as it was.
+    void abandon();
+
+    const std::string& error() const { return error_; }
+
+private:
+    bool fail(const std::string& why);
+    bool failWithErrno();
+
+    std::filesystem::path real_, folder_, temp_;
+    int fd_ = -1;
+    std::string error_;
+};
+
 // The steps of a safe replace.
 enum class ReplaceStep { Create, Write, Flush, Rename };
 

@@ -82,11 +82,9 @@ std::optional<AudioFormat> ProbeWavFormat(const std::filesystem::path& wav) {
     return format;
 }
 
-std::string EncodeWav(const std::vector<int16_t>& samples, AudioFormat format) {
-    const uint32_t dataBytes = uint32_t(samples.size() * 2);
+std::string WavHeader(AudioFormat format, uint32_t dataBytes) {
     const uint32_t blockAlign = uint32_t(2 * format.channels);
     std::string out;
-    out.reserve(44 + dataBytes);
     out += "RIFF";
     PutLe(out, 36 + dataBytes, 4);
     out += "WAVEfmt ";
@@ -99,8 +97,19 @@ std::string EncodeWav(const std::vector<int16_t>& samples, AudioFormat format) {
     PutLe(out, 16, 2);
     out += "data";
     PutLe(out, dataBytes, 4);
+    return out;
+}
+
+void AppendSamples(std::string& out, std::span<const int16_t> samples) {
     for (int16_t s : samples)
         PutLe(out, uint16_t(s), 2);
+}
+
+std::string EncodeWav(const std::vector<int16_t>& samples, AudioFormat format) {
+    const uint32_t dataBytes = uint32_t(samples.size() * 2);
+    std::string out = WavHeader(format, dataBytes);
+    out.reserve(out.size() + dataBytes);
+    AppendSamples(out, samples);
     return out;
 }
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,13 @@ std::optional<std::string> ReadCheckedWav(const std::filesystem::path& wav,
 
 // The rate and channel count of a WAV, from a header that ReadCheckedWav accepts.
 std::optional<AudioFormat> ProbeWavFormat(const std::filesystem::path& wav);
+
+// The 44-byte header of a canonical WAV file whose samples take `dataBytes`.
+inline constexpr std::size_t kWavHeaderBytes = 44;
+std::string WavHeader(AudioFormat format, uint32_t dataBytes);
+
+// Appends `samples` to `out` as a WAV file stores them: 16 bits, little-endian.
+void AppendSamples(std::string& out, std::span<const int16_t> samples);
 
 // A canonical WAV file (44-byte header, PCM 16-bit) holding `samples`.
 std::string EncodeWav(const std::vector<int16_t>& samples, AudioFormat format);

@@ -169,7 +169,9 @@ TEST_F(AudioTest, RenderCutsEachRecordingAtTheNextStartFadingItOut) {
     const AudioFormat f{1000, 1};
     const auto a = Save("a.wav", platform::EncodeWav(std::vector<int16_t>(500, 600), f));
     const auto b = Save("b.wav", platform::EncodeWav(std::vector<int16_t>(300, 2000), f));
-    audio::RenderSoundOut out(f);
+    std::vector<int16_t> samples;
+    audio::RenderSoundOut out(
+        f, [&](std::span<const int16_t> s) { samples.insert(samples.end(), s.begin(), s.end()); });
     auto wait = [&](double s) { out.sleepUntil(out.now() + s); };
     out.start(a); // 0.0: cut by b at 0.2
     wait(0.2);
@@ -181,7 +183,7 @@ TEST_F(AudioTest, RenderCutsEachRecordingAtTheNextStartFadingItOut) {
     out.stop();
     wait(0.1);
     out.start(b); // 0.8: rings on past the end asked for
-    const auto samples = out.render(0.9);
+    out.finish(0.9);
     ASSERT_EQ(samples.size(), 1100u);
     auto slice = [&](std::size_t from, std::size_t to) {
         return std::vector<int16_t>(samples.begin() + std::ptrdiff_t(from),
@@ -199,6 +201,24 @@ TEST_F(AudioTest, RenderCutsEachRecordingAtTheNextStartFadingItOut) {
     EXPECT_EQ(slice(700, 705), (std::vector<int16_t>{500, 400, 300, 200, 100}));
     EXPECT_EQ(count(705, 800, 0), 95);
     EXPECT_EQ(count(800, 1100, 2000), 300);
+}
+
+// Only the recording now playing is held: what comes before its start is handed over at once.
+TEST_F(AudioTest, RenderHandsOverWhatNoLongerChanges) {
+    const AudioFormat f{1000, 1};
+    const auto a = Save("a.wav", platform::EncodeWav(std::vector<int16_t>(500, 600), f));
+    std::size_t handed = 0;
+    audio::RenderSoundOut out(f, [&](std::span<const int16_t> s) { handed += s.size(); });
+    out.start(a);
+    out.sleepUntil(0.2);
+    EXPECT_EQ(handed, 0u) << "a is still playing";
+    out.start(a);
+    EXPECT_EQ(handed, 200u);
+    out.sleepUntil(3600);
+    out.stop();
+    EXPECT_EQ(handed, 3'600'000u) << "an hour, of which 0.5 s sound";
+    out.finish(3601);
+    EXPECT_EQ(handed, 3'601'000u);
 }
 
 // The real output cuts the same way: a loud recording cut by silence fades out, without the
