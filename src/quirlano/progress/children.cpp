@@ -116,9 +116,8 @@ QString ReadChosenChild(const fs::path& programFolder) {
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     text = text.substr(0, text.find_first_of("\r\n"));
+    // Bytes that are not UTF-8 come in as U+FFFD, which is no letter.
     const QString name = QString::fromUtf8(text.data(), qsizetype(text.size()));
-    if (name.toUtf8() != QByteArray(text.data(), qsizetype(text.size())))
-        return kDefaultChild; // not UTF-8
     return ValidChildName(name).value_or(kDefaultChild);
 }
 

@@ -88,7 +88,7 @@ bool AppendRecords(const fs::path& file, const std::vector<Record>& records, std
     if (st.st_size == 0)
         lines.insert(0, std::string(kHeader) + '\n');
     else if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
-        lines.insert(0, "\n"); // a line cut short stays alone on its line
+        lines.insert(0, "#\n"); // a line cut short is closed by a mark no column takes
     const bool wrote = WriteAll(fd, lines);
     const int writeError = errno;
     if (::close(fd) != 0 && wrote)

@@ -25,9 +25,10 @@ inline constexpr std::size_t kFoldAbove = 1u << 20;
 inline constexpr std::size_t kFoldTarget = 512u << 10;
 
 // Adds records at the end of `file`, making the file (with its header) and its folder when
-// missing. False, with `error` saying why in Italian, when the records could not be kept (a
-// folder that cannot be written, a full disk, something not a regular file in the way); it
-// never throws.
+// missing. A last line cut short (a write that a crash or a full disk stopped) is first
+// closed with "#", which makes it no record even when what is left would read as one. False, with
+// `error` saying why in Italian, when the records could not be kept (a folder that cannot be
+// written, a full disk, something not a regular file in the way); it never throws.
 bool AppendRecords(const std::filesystem::path& file, const std::vector<Record>& records,
                    std::string* error = nullptr);
 inline bool AppendRecord(const std::filesystem::path& file, const Record& record,

@@ -44,7 +44,8 @@ TEST_F(RecordFileTest, AppendingMakesTheFolderAndTheHeaderOnce) {
 
 TEST_F(RecordFileTest, ATornLastLineIsIgnoredAndTheNextRecordStartsALineOfItsOwn) {
     const std::string whole = Header() + RecordLine(Key(kNoon, U'A', U'A', true));
-    fakes::WriteBytes(file, whole + "lettera;2026-12-13T12:00:00;B;B;gius");
+    // Cut short in its duration (1840 ms): it would read as a record of 18 ms.
+    fakes::WriteBytes(file, whole + "lettera;2026-12-13T12:00:00;B;B;giusto;sì;18");
     EXPECT_EQ(ReadRecords(file).size(), 1u);
     ASSERT_TRUE(AppendRecord(file, Key(kNoon, U'C', U'C', true)));
     const auto records = ReadRecords(file);
@@ -59,9 +60,11 @@ TEST_F(RecordFileTest, NothingToReadGivesNoRecords) {
     fs::remove(file);
     fakes::WriteBytes(file, "");
     EXPECT_TRUE(ReadRecords(file).empty());
-    // Garbage around records: only the records are read; an overlong line is passed over.
+    // Garbage around records: only the records are read; an overlong line is passed over, even
+    // one that starts as a record.
     fakes::WriteBytes(file, std::string("\0\xff\n", 3) + RecordLine(Key(kNoon, U'A', U'A', true)) +
-                                "lettera;" + std::string(kMaxLineBytes, 'x') + "\n" +
+                                "lettera;2026-12-13T12:00:00;A;A;giusto;sì;9;" +
+                                std::string(kMaxLineBytes, ';') + "\n" +
                                 RecordLine(Key(kNoon, U'B', U'A', true)));
     EXPECT_EQ(ReadRecords(file).size(), 2u);
 }
