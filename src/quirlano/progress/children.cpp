@@ -130,9 +130,11 @@ bool WriteChosenChild(const fs::path& programFolder, const QString& name, std::s
     }
     const fs::path file = programFolder / kChosenChildFile;
     platform::FileLock lock;
-    if (platform::FileLock::Take(file, platform::FileLock::Kind::Exclusive,
-                                 std::chrono::milliseconds(500), lock,
-                                 error) != platform::FileLock::Outcome::Locked)
+    const auto locked = platform::FileLock::Take(file, platform::FileLock::Kind::Exclusive,
+                                                 std::chrono::milliseconds(500), lock, error);
+    if (locked == platform::FileLock::Outcome::Busy && error)
+        *error = "il file è occupato da un altro programma";
+    if (locked != platform::FileLock::Outcome::Locked)
         return false;
     return platform::ReplaceFileSafely(file, valid->toUtf8().toStdString() + "\n", error);
 }

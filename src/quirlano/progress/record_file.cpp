@@ -41,16 +41,22 @@ bool Lock(const fs::path& file, platform::FileLock& lock, std::string* error) {
 }
 
 // Calls `line` with each whole line of `text` (its end left out): a last line without an end
-// is a write cut short, and lines too long to be records are passed over.
+// is a write cut short.
 template <typename Line> void ForEachLine(std::string_view text, Line&& line) {
     while (true) {
         const auto end = text.find('\n');
         if (end == std::string_view::npos)
             return;
-        if (end <= kMaxLineBytes)
-            line(text.substr(0, end));
+        line(text.substr(0, end));
         text.remove_prefix(end + 1);
     }
+}
+
+// The record of a line; a line too long to be one is passed over unread.
+std::optional<Record> ParseLine(std::string_view line) {
+    if (line.size() > kMaxLineBytes)
+        return std::nullopt;
+    return ParseRecordLine(line);
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -104,7 +110,7 @@ std::vector<Record> ReadRecords(const fs::path& file) {
     ForEachLine(*text, [&](std::string_view line) {
         if (records.size() >= kMaxRecords)
             return;
-        if (auto record = ParseRecordLine(line))
+        if (auto record = ParseLine(line))
             records.push_back(std::move(*record));
     });
     return records;
@@ -161,7 +167,21 @@ std::string DayLines(std::map<DayKey, DayFold>& days) {
             d.totals.ms = *middle;
         }
         std::sort(d.totals.confusions.begin(), d.totals.confusions.end());
-        out += RecordLine(d.totals);
+        // More keys than a line holds go on lines of their own, with nothing else counted.
+        Confusions all = std::move(d.totals.confusions);
+        Record part = d.totals;
+        for (std::size_t from = 0; from == 0 || from < all.size(); from += kMaxConfusions) {
+            const auto to = std::min(all.size(), from + kMaxConfusions);
+            part.confusions.assign(all.begin() + std::ptrdiff_t(from),
+                                   all.begin() + std::ptrdiff_t(to));
+            out += RecordLine(part);
+            const Record first = part;
+            part = Record();
+            part.kind = Record::Kind::Day;
+            part.when = first.when;
+            part.letter = first.letter;
+        }
+        d.totals.confusions = std::move(all);
     }
     return out;
 }
@@ -178,7 +198,7 @@ std::string FoldedText(std::string_view text, std::size_t target) {
     std::vector<Line> lines;
     std::set<int> months;
     ForEachLine(text, [&](std::string_view line) {
-        Line l{line, -1, ParseRecordLine(line)};
+        Line l{line, -1, ParseLine(line)};
         if (l.record && l.record->kind != Record::Kind::Day) {
             l.month = MonthIndex(l.record->when);
             months.insert(l.month);

@@ -12,9 +12,7 @@ namespace quirlano::progress {
 namespace {
 
 constexpr int kColumns = 15;
-constexpr int kMaxCount = 1'000'000'000; // bounds every number read
 constexpr std::size_t kMaxWordBytes = 256;
-constexpr std::size_t kMaxConfusions = 64;
 
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
@@ -52,6 +50,7 @@ void Put2(std::string& out, unsigned v) {
 }
 
 void PutNumber(std::string& out, long long v) {
+    v = std::clamp<long long>(v, 0, kMaxCount);
     std::array<char, 24> buffer{};
     const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v).ptr;
     out.append(buffer.data(), end);
@@ -98,7 +97,8 @@ std::optional<char32_t> ParseChar(std::string_view text) {
     if (text.size() == 6 && text.substr(0, 2) == "U+") {
         unsigned v = 0;
         const auto [end, ec] = std::from_chars(text.data() + 2, text.data() + 6, v, 16);
-        if (ec != std::errc() || end != text.data() + 6)
+        // Only what PutChar writes so, so that every key reads back as one UTF-8 character.
+        if (ec != std::errc() || end != text.data() + 6 || !Unsafe(char32_t(v)))
             return std::nullopt;
         return char32_t(v);
     }

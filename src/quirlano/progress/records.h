@@ -3,7 +3,14 @@
 
 // One child's progress records and their lines in the record file: plain UTF-8, ';' between
 // columns (Italian spreadsheets open it without asking), times as local ISO 8601 date-times,
-// durations as whole milliseconds, so that no decimal separator is ever written.
+// durations as whole milliseconds, so that no decimal separator is ever written. One line of
+// each kind, after the header:
+//   lettera;2026-12-13T14:05:09;B;D;sbagliato;sì;1840;;;;;;;;
+//   parola;2026-12-13T14:06:12;S;S;giusto;;;CASSETTA;3;;;;;;
+//   giorno;2026-10-01;B;;;;1200;;;7;4;D=3 P=1;5;2;0
+// A Day line totals one letter on one date: first-try median ms, shown, right at the first try,
+// the keys typed in its place, word-game cells and of them wrong; the date's line with no
+// letter holds the words finished.
 
 #include <QDateTime>
 
@@ -33,6 +40,10 @@ std::optional<LocalSeconds> ParseLocalTime(std::string_view text);
 int MonthIndex(LocalSeconds when);
 
 using Confusions = std::vector<std::pair<char32_t, int>>; // key typed, times
+// Every count and duration read is at most kMaxCount (one written larger is written as that);
+// a Day line holds at most kMaxConfusions keys, more go on further lines of the same day.
+inline constexpr int kMaxCount = 1'000'000'000;
+inline constexpr std::size_t kMaxConfusions = 64;
 
 struct Record {
     enum class Kind { LetterKey, WordCell, Day };
@@ -48,7 +59,7 @@ struct Record {
     // A Day: the totals of one letter on one date.
     int shown = 0;
     int firstRight = 0;
-    Confusions confusions; // keys typed in the letter's place, in either game
+    Confusions confusions; // keys typed in the letter's place in the letter game
     int wordCells = 0;     // word-game cells of this letter judged
     int wordWrong = 0;     // of which wrong
     int wordsFinished = 0; // on the Day line with no letter

@@ -33,6 +33,11 @@ LocalSeconds FirstDay(Window window, LocalSeconds now) {
     return std::numeric_limits<LocalSeconds>::min();
 }
 
+// Added without overflow: a file may claim counts of any size.
+void AddTo(int& total, int more) {
+    total = int(std::min<long long>(std::numeric_limits<int>::max(), (long long)total + more));
+}
+
 int Slot(char32_t letter) {
     return letter >= 'A' && letter <= 'Z' ? int(letter - 'A') : -1;
 }
@@ -43,7 +48,7 @@ void Add(Confusions& confusions, char32_t key, int times) {
     if (it == confusions.end())
         confusions.emplace_back(key, times);
     else
-        it->second += times;
+        AddTo(it->second, times);
 }
 
 void MostFirst(Confusions& confusions) {
@@ -76,8 +81,8 @@ std::optional<int> WeightedMedian(std::vector<std::pair<int, int>>& times) {
 
 void TallyLetterKey(const Record& r, LetterSummary& s, Tally& t) {
     if (r.firstTry) {
-        ++s.shown;
-        s.firstRight += r.right ? 1 : 0;
+        AddTo(s.shown, 1);
+        AddTo(s.firstRight, r.right ? 1 : 0);
         t.times.emplace_back(r.ms, 1);
         t.firstTries.push_back(r.right);
     }
@@ -86,8 +91,8 @@ void TallyLetterKey(const Record& r, LetterSummary& s, Tally& t) {
 }
 
 void TallyDay(const Record& r, LetterSummary& s, Tally& t) {
-    s.shown += r.shown;
-    s.firstRight += r.firstRight;
+    AddTo(s.shown, r.shown);
+    AddTo(s.firstRight, r.firstRight);
     if (r.shown > 0)
         t.times.emplace_back(r.ms, r.shown);
     // Only the last showings count, so a day adds at most that many.
@@ -102,14 +107,14 @@ void TallyDay(const Record& r, LetterSummary& s, Tally& t) {
 void TallyWords(const Record& r, Summary& summary, std::map<char32_t, int>& wrong) {
     if (r.kind == Record::Kind::WordCell) {
         if (!r.right)
-            ++wrong[r.letter];
+            AddTo(wrong[r.letter], 1);
         else if (r.cell == CodePointCount(r.word))
-            ++summary.wordsFinished;
+            AddTo(summary.wordsFinished, 1);
         return;
     }
-    summary.wordsFinished += r.wordsFinished;
+    AddTo(summary.wordsFinished, r.wordsFinished);
     if (r.wordWrong > 0)
-        wrong[r.letter] += r.wordWrong;
+        AddTo(wrong[r.letter], r.wordWrong);
 }
 
 void Conclude(LetterSummary& s, Tally& t, Summary& summary) {

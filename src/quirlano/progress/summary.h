@@ -40,6 +40,7 @@ struct Summary {
     Confusions wrongInWords; // the cells' letters most often wrong, with how often
 };
 
+// Every figure, the known letters included, counts only the records inside the window.
 Summary Summarise(const std::vector<Record>& records, Window window, LocalSeconds now);
 
 // "b al posto di d: 4 volte" ("1 volta" for one).

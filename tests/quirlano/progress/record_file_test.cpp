@@ -153,6 +153,22 @@ TEST_F(RecordFileTest, FoldingKeepsEveryTotalAndTheNewestMonthAsItWas) {
     EXPECT_EQ(FoldIfLarge(file), FoldOutcome::NotNeeded);
 }
 
+TEST_F(RecordFileTest, ADayWithMoreConfusionsThanALineHoldsIsFoldedWhole) {
+    std::vector<Record> records;
+    for (int i = 0; i < int(kMaxConfusions) * 2 + 5; ++i)
+        records.push_back(Key(CivilSeconds(2026, 10, 2, 10) + i, U'A', char32_t(0x400 + i), i < 3));
+    records.push_back(Key(kNoon, U'B', U'B', true)); // the newest month, which stays
+    std::string text(kHeader);
+    text += '\n';
+    for (const Record& r : records)
+        text += RecordLine(r);
+    fakes::WriteBytes(file, FoldedText(text, 0));
+    const auto folded = ReadRecords(file);
+    EXPECT_EQ(folded.size(), 4u); // three lines of one day, and the key of December
+    ExpectSameTotals(Summarise(records, Window::Everything, kNoon),
+                     Summarise(folded, Window::Everything, kNoon));
+}
+
 TEST_F(RecordFileTest, FoldingKilledAnywhereLeavesTheOldFileOrTheNewOneWhole) {
     ASSERT_TRUE(AppendRecords(file, ThreeMonths()));
     const std::string old = fakes::ReadBytes(file);

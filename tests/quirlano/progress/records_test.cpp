@@ -65,6 +65,12 @@ TEST(RecordLineTest, AWordCannotBreakItsLine) {
     EXPECT_EQ(line, "parola;2026-12-13T14:05:09;C;C;giusto;;;CASA;1;;;;;;\n");
 }
 
+TEST(RecordLineTest, DurationsOutsideTheBoundsAreWrittenAtTheBound) {
+    EXPECT_EQ(ParseRecordLine(RecordLine(Key(kNoon, U'A', U'A', true, -5)))->ms, 0);
+    EXPECT_EQ(ParseRecordLine(RecordLine(Key(kNoon, U'A', U'A', true, 2'000'000'000)))->ms,
+              kMaxCount);
+}
+
 TEST(RecordLineTest, ANewerVersionsExtraColumnsAreIgnoredAndACarriageReturnToo) {
     const auto r = ParseRecordLine("lettera;2026-12-13T14:05:09;B;B;giusto;sì;700;;;;;;;;;x;y\r");
     ASSERT_TRUE(r);
@@ -83,9 +89,11 @@ TEST(RecordLineTest, GarbageAndUnknownKindsAreNotRecords) {
              "lettera;2026-12-13T14:05:09;B;B;giusto;sì;99999999999", // beyond every bound
              "lettera;2026-12-13T14:05:09;BB;B;giusto;sì;700",        // two letters
              "lettera;2026-12-13T14:05:09;B;B;forse;sì;700",
-             "lettera;2026-12-13T14:05:09;B;\xC3;giusto;sì;700", // half a character
-             "lettera;2026-12-13T14:05:09;B;B;giusto;sì",        // cut short
-             "giorno;2026-10-01;B;;;;1200;;;3;4;;0;0;0",         // more right than shown
+             "lettera;2026-12-13T14:05:09;B;\xC3;giusto;sì;700",   // half a character
+             "lettera;2026-12-13T14:05:09;B;U+D800;giusto;sì;700", // half a UTF-16 pair
+             "lettera;2026-12-13T14:05:09;B;U+0042;giusto;sì;700", // B, written as itself
+             "lettera;2026-12-13T14:05:09;B;B;giusto;sì",          // cut short
+             "giorno;2026-10-01;B;;;;1200;;;3;4;;0;0;0",           // more right than shown
              "giorno;2026-10-01;B;;;;1200;;;7;4;D=x;0;0;0",
              "giorno;2026-10-01T10:00:00;B;;;;1200;;;7;4;;0;0;0", // a day at a time
          })

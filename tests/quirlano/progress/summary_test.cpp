@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using namespace quirlano::progress;
@@ -122,6 +124,22 @@ TEST(SummaryTest, TheWordGameWordsFinishedAndLettersWrongInsideWords) {
     EXPECT_EQ(s.wordsFinished, 4);
     EXPECT_EQ(s.wrongInWords, (Confusions{{U'M', 2}, {U'A', 1}, {U'P', 1}}));
     EXPECT_EQ(Of(s, 'M').shown, 0); // the word game shows no letters on its own
+}
+
+TEST(SummaryTest, CountsAFileClaimsBeyondAnyBoundStopAtTheLargest) {
+    Record day;
+    day.kind = Record::Kind::Day;
+    day.when = DaysAgo(3);
+    day.letter = U'A';
+    day.shown = day.firstRight = kMaxCount;
+    day.confusions = {{U'E', kMaxCount}};
+    day.wordWrong = day.wordCells = kMaxCount;
+    const std::vector<Record> records(3, day);
+    const Summary s = Summarise(records, Window::Everything, kNow);
+    EXPECT_EQ(Of(s, 'A').shown, std::numeric_limits<int>::max());
+    EXPECT_EQ(Of(s, 'A').firstRightPercent, 100);
+    EXPECT_EQ(Of(s, 'A').confusions, (Confusions{{U'E', std::numeric_limits<int>::max()}}));
+    EXPECT_EQ(s.wrongInWords, (Confusions{{U'A', std::numeric_limits<int>::max()}}));
 }
 
 TEST(SummaryTest, TheLetterTableIsExportedWithTheSameSeparator) {
