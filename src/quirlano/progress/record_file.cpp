@@ -175,11 +175,11 @@ std::string DayLines(std::map<DayKey, DayFold>& days) {
             part.confusions.assign(all.begin() + std::ptrdiff_t(from),
                                    all.begin() + std::ptrdiff_t(to));
             out += RecordLine(part);
-            const Record first = part;
-            part = Record();
-            part.kind = Record::Kind::Day;
-            part.when = first.when;
-            part.letter = first.letter;
+            Record rest;
+            rest.kind = Record::Kind::Day;
+            rest.when = part.when;
+            rest.letter = part.letter;
+            part = std::move(rest);
         }
         d.totals.confusions = std::move(all);
     }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakes/file_bytes.h"
+#include "fakes/replace_fault.h"
 #include "quirlano/progress/children.h"
 
 #include <QTemporaryDir>
@@ -101,6 +102,13 @@ TEST_F(ChildrenFolderTest, TheChosenChildIsRememberedAndAnythingElseGivesTheDefa
                   bytes.find("Luca") != std::string::npos ? "Luca" : kDefaultChild)
             << bytes;
     }
+    ASSERT_TRUE(WriteChosenChild(folder, "Luca"));
+    {
+        fakes::ReplaceFault full(
+            [](platform::ReplaceStep step) { return step == platform::ReplaceStep::Write; });
+        EXPECT_FALSE(WriteChosenChild(folder, "Anna"));
+    }
+    EXPECT_EQ(ReadChosenChild(folder), "Luca");
     fs::remove(folder / kChosenChildFile);
     fs::create_directories(folder / kChosenChildFile);
     EXPECT_EQ(ReadChosenChild(folder), kDefaultChild);

@@ -3,6 +3,7 @@
 
 #include "fakes/file_bytes.h"
 #include "fakes/kill_harness.h"
+#include "fakes/replace_fault.h"
 #include "platform/files.h"
 #include "quirlano/progress/record_file.h"
 #include "quirlano/progress/summary.h"
@@ -167,6 +168,20 @@ TEST_F(RecordFileTest, ADayWithMoreConfusionsThanALineHoldsIsFoldedWhole) {
     EXPECT_EQ(folded.size(), 4u); // three lines of one day, and the key of December
     ExpectSameTotals(Summarise(records, Window::Everything, kNoon),
                      Summarise(folded, Window::Everything, kNoon));
+}
+
+TEST_F(RecordFileTest, AFoldThatCannotBeWrittenLeavesTheFileAsItWas) {
+    ASSERT_TRUE(AppendRecords(file, ThreeMonths()));
+    const std::string old = fakes::ReadBytes(file);
+    for (const auto step : {platform::ReplaceStep::Create, platform::ReplaceStep::Write,
+                            platform::ReplaceStep::Flush, platform::ReplaceStep::Rename}) {
+        fakes::ReplaceFault full([&](platform::ReplaceStep at) { return at == step; });
+        std::string error;
+        EXPECT_EQ(FoldIfLarge(file, &error), FoldOutcome::Failed);
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(fakes::ReadBytes(file), old);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), {}), 2); // and its lock
 }
 
 TEST_F(RecordFileTest, FoldingKilledAnywhereLeavesTheOldFileOrTheNewOneWhole) {
