@@ -8,7 +8,7 @@ writer=$1
 out=$2
 
 # Files are overwritten, never the folders removed: a target already running may be reading them.
-for t in settings letter_table dictionary metafile svg wav units text_file file_names; do
+for t in settings letter_table dictionary metafile svg wav units text_file file_names progress; do
     mkdir -p "$out/fuzz_$t"
 done
 generated=$(mktemp -d)
@@ -71,3 +71,15 @@ for name in "${names[@]}"; do
     printf '%s' "$name" > "$out/fuzz_file_names/name$i"
     i=$((i + 1))
 done
+
+# Record files: one line of each kind, a line cut short, a newer version's columns and kinds.
+{
+    echo 'tipo;quando;lettera;tasto;esito;primo_tentativo;ms;parola;cella;mostrata;giusta_al_primo;confusioni;celle_parole;celle_sbagliate;parole_finite'
+    echo 'lettera;2026-11-13T14:05:09;B;D;sbagliato;sì;1840;;;;;;;;'
+    echo 'lettera;2026-12-13T14:05:10;B;U+003B;sbagliato;no;200;;;;;;;;;nuova'
+    echo 'parola;2026-11-13T14:06:12;S;S;giusto;;;CASSETTA;3;;;;;;'
+    echo 'giorno;2026-10-01;B;;;;1200;;;7;4;D=3 P=1;5;2;0'
+    echo 'suono;2026-12-13T14:05:09;A'
+    printf 'lettera;2026-12-13T14:07:00;A;A;giusto;sì;18'
+} > "$out/fuzz_progress/records.csv"
+printf '^nicol%%0000f2_d-^angelo.csv' > "$out/fuzz_progress/name.csv"

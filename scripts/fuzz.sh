@@ -21,7 +21,7 @@ seconds=$1
 shift
 
 all=(fuzz_settings fuzz_letter_table fuzz_dictionary fuzz_metafile fuzz_svg fuzz_wav fuzz_units
-    fuzz_text_file fuzz_file_names)
+    fuzz_text_file fuzz_file_names fuzz_progress)
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=("${all[@]}")
 for t in "${targets[@]}"; do
@@ -32,12 +32,12 @@ done
 declare -A max_len=(
     [fuzz_settings]=4096 [fuzz_letter_table]=16384 [fuzz_dictionary]=32768
     [fuzz_metafile]=16384 [fuzz_svg]=16384 [fuzz_wav]=16384 [fuzz_units]=4096 [fuzz_text_file]=8192
-    [fuzz_file_names]=256
+    [fuzz_file_names]=256 [fuzz_progress]=16384
 )
 declare -A dict=(
     [fuzz_settings]=settings [fuzz_letter_table]=letter_table [fuzz_dictionary]=dictionary
     [fuzz_metafile]=metafile [fuzz_svg]=svg [fuzz_wav]=wav [fuzz_units]=text [fuzz_text_file]=text
-    [fuzz_file_names]=file_names
+    [fuzz_file_names]=file_names [fuzz_progress]=progress
 )
 
 scripts/install-deps.sh

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "units.h"
+
+#include "platform/utf8.h"
 #include <QList>
 
 namespace speech {
@@ -8,24 +10,6 @@ namespace {
 
 bool IsFrontVowel(char32_t c) {
     return c == U'e' || c == U'i' || c == U'è' || c == U'é' || c == U'ì';
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
 }
 
 } // namespace
@@ -91,7 +75,7 @@ std::optional<std::string> TextToUnits::next() {
     if (unit)
         return std::string(unit);
     std::string own;
-    AppendUtf8(own, ch);
+    platform::AppendUtf8(own, ch);
     return own;
 }
 

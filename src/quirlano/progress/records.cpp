@@ -1,0 +1,379 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "quirlano/progress/records.h"
+
+#include "platform/utf8.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+namespace quirlano::progress {
+
+namespace {
+
+constexpr int kColumns = 15;
+constexpr std::size_t kMaxWordBytes = 256;
+
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + std::int64_t(doe) - 719468;
+}
+
+struct Civil {
+    std::int64_t year;
+    unsigned month, day;
+};
+
+Civil CivilFromDays(std::int64_t z) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return {std::int64_t(yoe) + era * 400 + (m <= 2), m, d};
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+void Put2(std::string& out, unsigned v) {
+    out += char('0' + v / 10 % 10);
+    out += char('0' + v % 10);
+}
+
+void PutNumber(std::string& out, long long v) {
+    v = std::clamp<long long>(v, 0, kMaxCount);
+    std::array<char, 24> buffer{};
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v).ptr;
+    out.append(buffer.data(), end);
+}
+
+std::optional<int> Number(std::string_view text) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < 0 || v > kMaxCount)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<int> Fixed(std::string_view text, std::size_t at, std::size_t length) {
+    if (at + length > text.size())
+        return std::nullopt;
+    const auto part = text.substr(at, length);
+    if (!std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return Number(part);
+}
+
+bool Unsafe(char32_t c) {
+    return c < 0x20 || c == ';' || c == '"' || c == 0x7f;
+}
+
+void PutChar(std::string& out, char32_t c) {
+    if (c == 0)
+        return;
+    // Six characters, so never mistaken for a key written as itself (one character).
+    if (Unsafe(c)) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        out += "U+";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out += kHex[(c >> shift) & 0xf];
+        return;
+    }
+    platform::AppendUtf8(out, c);
+}
+
+std::optional<char32_t> ParseChar(std::string_view text) {
+    if (text.empty())
+        return char32_t(0);
+    if (text.size() == 6 && text.substr(0, 2) == "U+") {
+        unsigned v = 0;
+        const auto [end, ec] = std::from_chars(text.data() + 2, text.data() + 6, v, 16);
+        // Only what PutChar writes so, so that every key reads back as one UTF-8 character.
+        if (ec != std::errc() || end != text.data() + 6 || !Unsafe(char32_t(v)))
+            return std::nullopt;
+        return char32_t(v);
+    }
+    const auto [c, length] = DecodeUtf8(text);
+    if (length == 0 || std::size_t(length) != text.size())
+        return std::nullopt;
+    return c;
+}
+
+void PutConfusions(std::string& out, const Confusions& confusions) {
+    bool first = true;
+    for (const auto& [key, times] : confusions) {
+        if (!first)
+            out += ' ';
+        first = false;
+        PutChar(out, key);
+        out += '=';
+        PutNumber(out, times);
+    }
+}
+
+// "D=3 P=1"
+std::optional<Confusions> ParseConfusions(std::string_view text) {
+    Confusions confusions;
+    while (!text.empty()) {
+        const auto blank = text.find(' ');
+        const auto item = text.substr(0, blank);
+        text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+        const auto equals = item.rfind('=');
+        if (equals == std::string_view::npos || confusions.size() >= kMaxConfusions)
+            return std::nullopt;
+        const auto key = ParseChar(item.substr(0, equals));
+        const auto times = Number(item.substr(equals + 1));
+        if (!key || *key == 0 || !times)
+            return std::nullopt;
+        confusions.emplace_back(*key, *times);
+    }
+    return confusions;
+}
+
+const char* KindName(Record::Kind kind) {
+    switch (kind) {
+    case Record::Kind::LetterKey:
+        return "lettera";
+    case Record::Kind::WordCell:
+        return "parola";
+    case Record::Kind::Day:
+        return "giorno";
+    }
+    return "";
+}
+
+} // namespace
+
+LocalSeconds LocalSecondsOf(const QDateTime& local) {
+    const QDate d = local.date();
+    const QTime t = local.time();
+    return CivilSeconds(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+}
+
+LocalSeconds CivilSeconds(int year, int month, int day, int hour, int minute, int second) {
+    return DaysFromCivil(year, unsigned(month), unsigned(day)) * kSecondsPerDay + hour * 3600 +
+           minute * 60 + second;
+}
+
+std::string DayText(LocalSeconds when) {
+    const Civil c = CivilFromDays(FloorDiv(when, kSecondsPerDay));
+    std::string out;
+    out.reserve(20);
+    const auto year = unsigned(std::clamp<std::int64_t>(c.year, 0, 9999));
+    Put2(out, year / 100);
+    Put2(out, year % 100);
+    out += '-';
+    Put2(out, c.month);
+    out += '-';
+    Put2(out, c.day);
+    return out;
+}
+
+std::string DateTimeText(LocalSeconds when) {
+    std::string out = DayText(when);
+    const auto s = unsigned(when - FloorDiv(when, kSecondsPerDay) * kSecondsPerDay);
+    out += 'T';
+    Put2(out, s / 3600);
+    out += ':';
+    Put2(out, s / 60 % 60);
+    out += ':';
+    Put2(out, s % 60);
+    return out;
+}
+
+std::optional<LocalSeconds> ParseLocalTime(std::string_view text) {
+    if (text.size() != 10 && text.size() != 19)
+        return std::nullopt;
+    const auto y = Fixed(text, 0, 4), m = Fixed(text, 5, 2), d = Fixed(text, 8, 2);
+    if (!y || !m || !d || text[4] != '-' || text[7] != '-' || *m < 1 || *m > 12 || *d < 1)
+        return std::nullopt;
+    const LocalSeconds midnight = CivilSeconds(*y, *m, *d);
+    if (CivilFromDays(midnight / kSecondsPerDay).day != unsigned(*d)) // 31 February
+        return std::nullopt;
+    if (text.size() == 10)
+        return midnight;
+    const auto h = Fixed(text, 11, 2), mi = Fixed(text, 14, 2), s = Fixed(text, 17, 2);
+    if (text[10] != 'T' || text[13] != ':' || text[16] != ':' || !h || !mi || !s || *h > 23 ||
+        *mi > 59 || *s > 60)
+        return std::nullopt;
+    return midnight + *h * 3600 + *mi * 60 + *s;
+}
+
+int MonthIndex(LocalSeconds when) {
+    const Civil c = CivilFromDays(FloorDiv(when, kSecondsPerDay));
+    return int(c.year * 12 + c.month - 1);
+}
+
+std::string RecordLine(const Record& r) {
+    std::string out;
+    out.reserve(96);
+    out += KindName(r.kind);
+    out += ';';
+    out += r.kind == Record::Kind::Day ? DayText(r.when) : DateTimeText(r.when);
+    out += ';';
+    PutChar(out, r.letter);
+    out += ';';
+    const bool day = r.kind == Record::Kind::Day;
+    if (!day) {
+        PutChar(out, r.key);
+        out += r.right ? ";giusto;" : ";sbagliato;";
+    } else {
+        out += ";;";
+    }
+    if (r.kind == Record::Kind::LetterKey)
+        out += r.firstTry ? "sì" : "no";
+    out += ';';
+    if (r.kind != Record::Kind::WordCell)
+        PutNumber(out, r.ms);
+    out += ';';
+    if (r.kind == Record::Kind::WordCell) {
+        std::size_t length = std::min(r.word.size(), kMaxWordBytes);
+        while (length < r.word.size() && length > 0 && (r.word[length] & 0xc0) == 0x80)
+            --length; // never half a character
+        for (std::size_t i = 0; i < length; ++i)
+            if (!Unsafe(char32_t(static_cast<unsigned char>(r.word[i]))))
+                out += r.word[i];
+        out += ';';
+        PutNumber(out, r.cell);
+        out += ";;;;;;\n";
+        return out;
+    }
+    out += ";;";
+    if (day) {
+        PutNumber(out, r.shown);
+        out += ';';
+        PutNumber(out, r.firstRight);
+        out += ';';
+        PutConfusions(out, r.confusions);
+        out += ';';
+        PutNumber(out, r.wordCells);
+        out += ';';
+        PutNumber(out, r.wordWrong);
+        out += ';';
+        PutNumber(out, r.wordsFinished);
+    } else {
+        out += ";;;;;";
+    }
+    out += '\n';
+    return out;
+}
+
+namespace {
+
+std::optional<bool> Flag(std::string_view text, std::string_view yes, std::string_view no) {
+    if (text == yes)
+        return true;
+    if (text == no)
+        return false;
+    return std::nullopt;
+}
+
+bool ParseDayTotals(const std::array<std::string_view, kColumns>& f, Record& r) {
+    const auto shown = Number(f[9]), firstRight = Number(f[10]), ms = Number(f[6]);
+    const auto cells = Number(f[12]), wrong = Number(f[13]), finished = Number(f[14]);
+    auto confusions = ParseConfusions(f[11]);
+    if (!shown || !firstRight || !ms || !cells || !wrong || !finished || !confusions ||
+        *firstRight > *shown || *wrong > *cells)
+        return false;
+    r.shown = *shown;
+    r.firstRight = *firstRight;
+    r.ms = *ms;
+    r.wordCells = *cells;
+    r.wordWrong = *wrong;
+    r.wordsFinished = *finished;
+    r.confusions = std::move(*confusions);
+    return true;
+}
+
+} // namespace
+
+std::optional<Record> ParseRecordLine(std::string_view line) {
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1); // a spreadsheet that saved the file again
+    std::array<std::string_view, kColumns> f{};
+    int n = 0;
+    while (n < kColumns) {
+        const auto semi = line.find(';');
+        f[std::size_t(n++)] = line.substr(0, semi);
+        if (semi == std::string_view::npos)
+            break;
+        line.remove_prefix(semi + 1);
+    }
+    Record r;
+    if (f[0] == "lettera")
+        r.kind = Record::Kind::LetterKey;
+    else if (f[0] == "parola")
+        r.kind = Record::Kind::WordCell;
+    else if (f[0] == "giorno")
+        r.kind = Record::Kind::Day;
+    else
+        return std::nullopt; // the header, a kind of a newer version, garbage
+    const auto when = ParseLocalTime(f[1]);
+    const auto letter = ParseChar(f[2]);
+    if (!when || !letter || (r.kind == Record::Kind::Day) != (f[1].size() == 10))
+        return std::nullopt;
+    r.when = *when;
+    r.letter = *letter;
+    if (r.kind == Record::Kind::Day)
+        return ParseDayTotals(f, r) ? std::optional<Record>(std::move(r)) : std::nullopt;
+    const auto key = ParseChar(f[3]);
+    const auto right = Flag(f[4], "giusto", "sbagliato");
+    if (!key || !right || r.letter == 0)
+        return std::nullopt;
+    r.key = *key;
+    r.right = *right;
+    if (r.kind == Record::Kind::LetterKey) {
+        const auto first = Flag(f[5], "sì", "no");
+        const auto ms = Number(f[6]);
+        if (!first || !ms)
+            return std::nullopt;
+        r.firstTry = *first;
+        r.ms = *ms;
+        return r;
+    }
+    const auto cell = Number(f[8]);
+    if (!cell || f[7].size() > kMaxWordBytes)
+        return std::nullopt;
+    r.word = std::string(f[7]);
+    r.cell = *cell;
+    return r;
+}
+
+std::pair<char32_t, int> DecodeUtf8(std::string_view text) {
+    if (text.empty())
+        return {0, 0};
+    const auto b0 = static_cast<unsigned char>(text[0]);
+    if (b0 < 0x80)
+        return {b0, 1};
+    const int length = b0 >= 0xf0 ? 4 : b0 >= 0xe0 ? 3 : b0 >= 0xc0 ? 2 : 0;
+    if (length == 0 || b0 > 0xf4 || text.size() < std::size_t(length))
+        return {0, 0};
+    char32_t c = b0 & (0x7f >> length);
+    for (int i = 1; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(text[std::size_t(i)]);
+        if ((b & 0xc0) != 0x80)
+            return {0, 0};
+        c = (c << 6) | (b & 0x3f);
+    }
+    static constexpr std::array<char32_t, 5> kLeast = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[std::size_t(length)] || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
+        return {0, 0};
+    return {c, length};
+}
+
+int CodePointCount(std::string_view utf8) {
+    return int(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    }));
+}
+
+} // namespace quirlano::progress
