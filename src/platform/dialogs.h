@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -24,6 +25,13 @@ public:
     // Asks for one line of text; nothing when the user cancels.
     virtual std::optional<QString> input(const QString& prompt, const QString& title,
                                          const QString& initial) = 0;
+    // One of `choices`, or a new text typed in their place, starting from `current`; nothing when
+    // the user cancels. Where no list can be shown, the text alone is asked for.
+    virtual std::optional<QString> choose(const QString& prompt, const QString& title,
+                                          const QStringList& choices, const QString& current) {
+        (void)choices;
+        return input(prompt, title, current);
+    }
     // A question with "OK" and "Annulla"; true for OK.
     virtual bool confirm(const QString& text) = 0;
 };

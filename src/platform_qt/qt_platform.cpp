@@ -76,6 +76,21 @@ std::optional<QString> QtDialogs::input(const QString& prompt, const QString& ti
     return dialog.textValue();
 }
 
+std::optional<QString> QtDialogs::choose(const QString& prompt, const QString& title,
+                                         const QStringList& choices, const QString& current) {
+    QInputDialog dialog(owner());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setComboBoxItems(choices);
+    // Editable, so that a name not in the list can be typed.
+    dialog.setComboBoxEditable(true);
+    dialog.setTextValue(current);
+    ZoomSelfSizedWindow(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
 bool QtDialogs::confirm(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, title_, text, QMessageBox::Ok | QMessageBox::Cancel,
                     owner());

@@ -23,6 +23,8 @@ public:
     void messageWithIcon(const QString& text, MessageIcon icon) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& initial) override;
+    std::optional<QString> choose(const QString& prompt, const QString& title,
+                                  const QStringList& choices, const QString& current) override;
     bool confirm(const QString& text) override;
 
 private:

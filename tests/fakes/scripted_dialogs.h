@@ -32,6 +32,13 @@ public:
         return answer;
     }
 
+    // Answers from `answers` too, noting the choices offered.
+    std::optional<QString> choose(const QString& prompt, const QString& title,
+                                  const QStringList& offered, const QString& current) override {
+        choices.push_back(offered);
+        return input(prompt, title, current);
+    }
+
     // Answers from `confirmAnswers`, OK when it is empty.
     bool confirm(const QString& text) override {
         questions.push_back(text);
@@ -49,6 +56,7 @@ public:
     std::vector<platform::MessageIcon> icons; // one per message
     std::vector<Prompt> prompts;
     std::deque<std::optional<QString>> answers;
+    std::vector<QStringList> choices; // one list per choice asked for
     QStringList questions;
     std::deque<bool> confirmAnswers;
 };

@@ -309,11 +309,23 @@ void Form1::CheckLetter(int cell) {
     QLineEdit* box = Text1[i];
     const WordTurn::Judgement j = turn_.JudgeCell(cell, Label4[i]->text(), box->text(),
                                                   data_.letters, data_.settings.adultNames);
+    if (j.verdict == CellVerdict::None)
+        return;
+    // Taken now, written once the letter's name has been said.
+    std::optional<progress::Record> record;
+    if (recorder_) {
+        const QString shown = Label4[i]->text();
+        record = recorder_->WordCell(data_.currentWord, cell, shown.isEmpty() ? QChar() : shown[0],
+                                     CellKey(box->text()[0]), j.verdict == CellVerdict::Right);
+    }
+    const bool spoken = Say(j.say, j.cue);
+    if (recorder_)
+        recorder_->Keep(record);
     switch (j.verdict) {
     case CellVerdict::None:
         return;
     case CellVerdict::Right:
-        if (!Say(j.say, j.cue))
+        if (!spoken)
             return;
         if (j.lastCell) {
             if (!Say(kWordDone))
@@ -324,7 +336,7 @@ void Form1::CheckLetter(int cell) {
         }
         return;
     case CellVerdict::Wrong:
-        if (!Say(j.say, j.cue))
+        if (!spoken)
             return;
         box->clear();
         box->setFocus();

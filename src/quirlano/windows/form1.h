@@ -3,6 +3,7 @@
 
 #include "controls.h"
 #include "platform/machine.h"
+#include "quirlano/progress/recorder.h"
 #include "quirlano/quirlano1.h"
 #include "quirlano/words/word_turn.h"
 
@@ -37,6 +38,9 @@ public:
 
     Form1(QUIRLANO1& data, platform::Machine machine, Speak speak, OpenDictionary openDictionary,
           QWidget* parent = nullptr);
+
+    // Where each judged cell is kept; none keeps nothing.
+    void setRecorder(progress::ProgressRecorder* recorder) { recorder_ = recorder; }
 
     // `cue`: the word opens a group of its own, or follows the last cell's "Bene".
     void NewWord(const Cue& cue = Cue::NewGroup());
@@ -83,6 +87,7 @@ private:
     platform::Machine m_;
     Speak speak_;
     OpenDictionary openDictionary_;
+    progress::ProgressRecorder* recorder_ = nullptr;
     QWidget* client_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     bool started_ = false;

@@ -12,6 +12,7 @@
 #include "platform_qt/qt_platform.h"
 #include "platform_qt/zoom.h"
 #include "quirlano/dictionary/dictionary.h"
+#include "quirlano/progress/children.h"
 #include "speech/durations.h"
 
 #include <QApplication>
@@ -39,7 +40,8 @@ constexpr auto kFarewellWait = std::chrono::seconds(5);
 Form1a::Form1a(platform::Machine machine, std::function<QDialog*()> makeInfo)
     : m_(std::move(machine)), makeInfo_(std::move(makeInfo)),
       parlatore_(m_.folder, speech::UnitDurations{}, m_.sound, m_.clock),
-      voice_(data_, GameMachine{m_.folder, m_.dialogs, m_.voice}, parlatore_) {
+      voice_(data_, GameMachine{m_.folder, m_.dialogs, m_.voice}, parlatore_),
+      progress_(m_.folder, progress::ReadChosenChild(m_.folder), m_.clock, m_.dialogs) {
     setObjectName(QStringLiteral("Form1a"));
     setWindowTitle(kMainTitle);
     openWordGame_ = [this] { OpenWordGame(); };
@@ -153,6 +155,7 @@ bool Form1a::Load() {
         return false;
     }
     parlatore_.setDurations(measured.durations);
+    progress_.FoldChildFile();
     ShowDesignState();
     return true;
 }
@@ -225,6 +228,7 @@ void Form1a::DrawLetter(const Cue& cue) {
     Label3->setText(d.small);
     shownPicture_ = d.picture;
     Picture1->setPicture(LoadPicture(d.picture));
+    progress_.LetterShown(d.capital);
     Label5->setText(d.figura);
     Command3d1->hide();
     Label6->move(LayOutLetterWindow(Room()).place(LetterControl::Label6).topLeft());
@@ -252,15 +256,19 @@ void Form1a::JudgeKey() {
         return;
     // The parlatore handles no events while it speaks: the child sees the key now.
     Text1->repaint();
+    // Timed now, written once the phrase has been said.
+    const auto record = progress_.LetterKey(upper[0], j.verdict == LetterTurn::Verdict::Right);
     switch (j.verdict) {
     case LetterTurn::Verdict::NotJudged:
         return;
     case LetterTurn::Verdict::Wrong:
         Speak(j.phrase, j.cue);
+        progress_.Keep(record);
         Text1->clear();
         return;
     case LetterTurn::Verdict::Right:
         Speak(j.phrase, j.cue);
+        progress_.Keep(record);
         Command3d1->show();
         Label6->hide();
         DrawLetter(Cue::Follows());
@@ -285,6 +293,7 @@ void Form1a::OpenWordGame() {
     Form1 words(
         data_, m_, [this](QString text, const Cue& cue) { return Speak(std::move(text), cue); },
         [this](QWidget* parent) { return OpenDictionary(parent); }, this);
+    words.setRecorder(&progress_);
     lockKeeper_->Cover(words, kWordAdultControls);
     words.exec();
     if (words.endRequested() && !closing_)

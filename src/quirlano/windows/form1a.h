@@ -6,6 +6,7 @@
 #include "platform/machine.h"
 #include "quirlano/layout/letter_window_layout.h"
 #include "quirlano/letters/letter_turn.h"
+#include "quirlano/progress/recorder.h"
 #include "quirlano/quirlano1.h"
 #include "quirlano/texts/dictionary_texts.h"
 #include "speech/engine.h"
@@ -36,6 +37,14 @@ inline const QString kNoUlvario = QStringLiteral(
     "Non trovato Programma per configurare e provare la sintesi vocale! (Parla_Ulvario.exe) "
     "controllare l'installazione e riprovare.");
 extern const QString kQuickHelp;
+inline const QString kChildPrompt =
+    QStringLiteral("Chi gioca? Scegli il nome dalla lista o scrivine uno nuovo:");
+inline const QString kChildTitle = QStringLiteral("Bambino che gioca");
+inline const QString kChildRefused = QStringLiteral(
+    "Questo nome non va bene: può avere solo lettere, spazi e apostrofi, al massimo 30 "
+    "caratteri, e deve cominciare con una lettera.");
+inline const QString kChildNotRemembered =
+    QStringLiteral("Non riesco a ricordare il bambino scelto per la prossima volta: ");
 
 // The alphabet game's main window: the letter game, and the way to everything else.
 class Form1a : public QMainWindow {
@@ -67,6 +76,8 @@ public:
 
     QUIRLANO1& data() { return data_; }
     const LetterTurn& turn() const { return turn_; }
+    // The playing child's progress, which the word game adds to as well.
+    progress::ProgressRecorder& progress() { return progress_; }
     // The game can no longer speak (the letter table could not be written): it is ending.
     bool failed() const { return failed_; }
     // Screen pixels per twip, across and down, the zoom included.
@@ -109,6 +120,9 @@ private:
     // The lock's menu item, and the lock kept for the windows.
     void AddChildLock(QMenu* options);
     void ToggleChildLock();
+    // The item that chooses who is playing, its caption naming the child.
+    void AddChildChoice(QMenu* options);
+    void ChooseChild();
     std::optional<QImage> LoadPicture(const QString& name) const;
     std::optional<QImage> TitlePicture() const;
 
@@ -120,6 +134,7 @@ private:
     speech::Parlatore parlatore_;
     GameVoice voice_;
     LetterTurn turn_;
+    progress::ProgressRecorder progress_;
     QPointer<QDialog> info_;
     // Each control, and its face at zoom 1, in the design's order.
     std::array<QWidget*, kLetterControls> controls_{};
@@ -152,6 +167,7 @@ private:
     QAction* MenuESSE = nullptr;
     QAction* menuxy = nullptr;
     QAction* MenuBlocco = nullptr;
+    QAction* MenuBambino = nullptr;
     LockKeeper* lockKeeper_ = nullptr;
 };
 

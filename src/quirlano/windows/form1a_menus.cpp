@@ -76,6 +76,7 @@ void Form1a::BuildMenus() {
                          QKeySequence(Qt::CTRL | Qt::Key_J),
                          [this] { data_.settings.englishLetters = menuxy->isChecked(); });
     menuxy->setCheckable(true);
+    AddChildChoice(options);
     AddChildLock(options);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&?"));

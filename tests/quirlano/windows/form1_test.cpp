@@ -11,6 +11,9 @@
 #include "picture/picture.h"
 #include "quirlano/dictionary/dictionary.h"
 #include "quirlano/letters/letter_table.h"
+#include "quirlano/progress/children.h"
+#include "quirlano/progress/record_file.h"
+#include "quirlano/progress/recorder.h"
 #include "quirlano/words/word_turn.h"
 #include "speech/durations.h"
 #include "speech/engine.h"
@@ -217,6 +220,34 @@ TEST_F(Form1Test, AHeldKeyIsOneAnswer) {
     Type(0, "b", true);
     Type(0, "b", true);
     EXPECT_EQ(voice.spoken, (QStringList{"palla", "no"}));
+}
+
+// Each judged cell is one line of the playing child's file: a held key too.
+TEST_F(Form1Test, EachJudgedCellIsKeptForTheChild) {
+    progress::ProgressRecorder recorder(folder, QStringLiteral("Anna"), clock, dialogs);
+    Open(5);
+    w->setRecorder(&recorder);
+    Type(0, "b");
+    Type(0, "b", true);
+    Type(0, "p");
+    Type(1, "a");
+    struct Cell {
+        std::string word;
+        int cell;
+        char32_t letter, key;
+        bool right;
+        bool operator==(const Cell&) const = default;
+    };
+    std::vector<Cell> kept;
+    for (const auto& r :
+         progress::ReadRecords(progress::ChildRecordFile(folder, QStringLiteral("Anna")))) {
+        EXPECT_EQ(r.kind, progress::Record::Kind::WordCell);
+        kept.push_back({r.word, r.cell, r.letter, r.key, r.right});
+    }
+    EXPECT_EQ(kept, (std::vector<Cell>{{"PALLA", 1, U'P', U'B', false},
+                                       {"PALLA", 1, U'P', U'P', true},
+                                       {"PALLA", 2, U'A', U'A', true}}));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 // The word game with a voice that takes time, played by the clock.

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Who is playing the alphabet game, and the keys kept in that child's record file.
+#include "quirlano/windows/form1a.h"
+
+#include "fakes/find.h"
+#include "fakes/game_folder.h"
+#include "fakes/machine_test.h"
+#include "quirlano/progress/children.h"
+#include "quirlano/progress/record_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+namespace fs = std::filesystem;
+using quirlano::Form1a;
+namespace progress = quirlano::progress;
+
+namespace {
+
+// The value that makes the draw pick `letter`.
+double For(char letter) {
+    return (letter - 'A' + 0.5) / 26.0;
+}
+
+// A judged key as the tests compare it.
+struct Key {
+    char32_t letter, key;
+    bool right, firstTry;
+    int ms;
+    bool operator==(const Key&) const = default;
+};
+void PrintTo(const Key& k, std::ostream* os) {
+    *os << "{" << char(k.letter) << " " << char(k.key) << " right " << k.right << " first "
+        << k.firstTry << " " << k.ms << " ms}";
+}
+
+class Form1aProgressTest : public fakes::MachineTest {
+protected:
+    std::unique_ptr<Form1a> w;
+
+    void SetUp() override { fakes::FillGameFolder(fake, PROGRAM_DIR, {{}, PROGRAM_DIR}); }
+    void TearDown() override {
+        w.reset();
+        QApplication::processEvents();
+    }
+    void Start() {
+        w = std::make_unique<Form1a>(fake.machine(), [] { return new QDialog; });
+        ASSERT_TRUE(w->Load());
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
+    template <class T> T* Find(const char* name) { return fakes::Find<T>(w.get(), name); }
+    QLineEdit* Text() { return Find<QLineEdit>("Text1"); }
+    QAction* Item() { return Find<QAction>("MenuBambino"); }
+    void Draw(char letter) {
+        random.values = {For(letter)};
+        Find<QPushButton>("Command3d1")->click();
+    }
+    void Type(const QString& key, bool autoRepeat = false) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key, autoRepeat);
+        QApplication::sendEvent(Text(), &press);
+    }
+    std::vector<Key> Kept(const QString& child = progress::kDefaultChild) {
+        std::vector<Key> keys;
+        for (const auto& r : progress::ReadRecords(progress::ChildRecordFile(folder, child)))
+            keys.push_back({r.letter, r.key, r.right, r.firstTry, r.ms});
+        return keys;
+    }
+};
+
+TEST_F(Form1aProgressTest, EachJudgedKeyIsKeptForTheDefaultChild) {
+    Start();
+    EXPECT_EQ(Item()->text(), "&Bambino che gioca: Bambino ...");
+    Draw('A');
+    clock.advance(2.0);
+    random.values = {0.0};
+    Type("b");
+    clock.advance(1.5);
+    random.values = {0.0, For('C')};
+    Type("a");
+    EXPECT_EQ(Kept(),
+              (std::vector<Key>{{U'A', U'B', false, true, 2000}, {U'A', U'A', true, false, 3500}}));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(Form1aProgressTest, AKeyHeldDownIsOneRecord) {
+    Start();
+    Draw('A');
+    random.values = {0.0};
+    Type("b");
+    for (int i = 0; i < 5; ++i)
+        Type("b", true);
+    EXPECT_EQ(Kept().size(), 1u);
+}
+
+TEST_F(Form1aProgressTest, AFolderThatCannotBeWrittenIsSaidOnceAndTheGameGoesOn) {
+    fake.Store(progress::kProgressFolder, "not a folder");
+    Start();
+    Draw('A');
+    for (const char* key : {"b", "c", "a"}) {
+        random.values = {0.0, For('D')};
+        Type(key);
+    }
+    EXPECT_EQ(dialogs.messages, QStringList{progress::kProgressNotKept});
+    EXPECT_EQ(w->turn().currentLetter(), "D");
+}
+
+TEST_F(Form1aProgressTest, TheChosenChildNamesTheItemAndIsRememberedForTheNextStart) {
+    Start();
+    dialogs.answers = {QStringLiteral("  anna  maria "), QStringLiteral("Luca")};
+    Item()->trigger();
+    EXPECT_EQ(Item()->text(), "&Bambino che gioca: anna maria ...");
+    EXPECT_EQ(w->windowTitle(), quirlano::kMainTitle);
+    ASSERT_EQ(dialogs.prompts.size(), 1u);
+    EXPECT_EQ(dialogs.prompts[0].prompt, quirlano::kChildPrompt);
+    EXPECT_EQ(dialogs.prompts[0].initial, "Bambino");
+    Draw('A');
+    random.values = {0.0, For('B')};
+    Type("a");
+    EXPECT_EQ(Kept(QStringLiteral("anna maria")).size(), 1u);
+    EXPECT_TRUE(Kept().empty());
+
+    // A new window on the same folder starts with her, and offers the children with a file.
+    w.reset();
+    Start();
+    EXPECT_EQ(Item()->text(), "&Bambino che gioca: anna maria ...");
+    Item()->trigger();
+    ASSERT_EQ(dialogs.choices.size(), 2u);
+    EXPECT_EQ(dialogs.choices[1], QStringList{"anna maria"});
+    EXPECT_EQ(Item()->text(), "&Bambino che gioca: Luca ...");
+    EXPECT_EQ(progress::ReadChosenChild(folder), "Luca");
+}
+
+TEST_F(Form1aProgressTest, ARefusedNameIsSaidAndAskedAgainCancelKeepsTheChild) {
+    Start();
+    const QString tooLong(31, QChar(u'a'));
+    dialogs.answers = {QStringLiteral("Anna3"), tooLong, std::nullopt};
+    Item()->trigger();
+    EXPECT_EQ(dialogs.messages, (QStringList{quirlano::kChildRefused, quirlano::kChildRefused}));
+    ASSERT_EQ(dialogs.prompts.size(), 3u);
+    EXPECT_EQ(dialogs.prompts[1].initial, "Anna3"); // what was typed, to be put right
+    EXPECT_EQ(Item()->text(), "&Bambino che gioca: Bambino ...");
+    EXPECT_FALSE(fs::exists(folder / progress::kChosenChildFile));
+}
+
+TEST_F(Form1aProgressTest, TheItemIsOutOfReachWhileTheChildLockIsOn) {
+    Start();
+    w->setKeyboardGrab([](QWindow*, bool) { return true; });
+    EXPECT_TRUE(Item()->shortcut().isEmpty());
+    Find<QAction>("MenuBlocco")->trigger();
+    ASSERT_TRUE(w->childLocked());
+    EXPECT_FALSE(Item()->isEnabled());
+    // Reached all the same, it asks nothing.
+    Item()->setEnabled(true);
+    Item()->trigger();
+    EXPECT_TRUE(dialogs.prompts.empty());
+}
+
+} // namespace
