@@ -2,6 +2,8 @@
 // Who is playing the alphabet game, and the keys kept in that child's record file.
 #include "quirlano/windows/form1a.h"
 
+#include "quirlano/windows/form1.h"
+
 #include "fakes/find.h"
 #include "fakes/game_folder.h"
 #include "fakes/machine_test.h"
@@ -17,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 
 namespace fs = std::filesystem;
@@ -163,6 +167,38 @@ TEST_F(Form1aProgressTest, TheItemIsOutOfReachWhileTheChildLockIsOn) {
     Item()->setEnabled(true);
     Item()->trigger();
     EXPECT_TRUE(dialogs.prompts.empty());
+}
+
+// The word game opened from the letter game keeps its cells for the same child.
+TEST_F(Form1aProgressTest, TheWordGameKeepsItsCellsForTheChosenChild) {
+    // A test before may have ended the program: QCoreApplication::exit outside a loop makes
+    // every later modal window return at once, until the application's loop runs again.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    Start();
+    dialogs.answers = {QStringLiteral("Luca")};
+    Item()->trigger();
+    auto* poll = new QTimer(w.get());
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        auto* words = qobject_cast<quirlano::Form1*>(QApplication::activeModalWidget());
+        if (!words || words->cellsInUse() == 0 ||
+            !words->findChild<QToolButton*>("Command3d1")->isEnabled())
+            return;
+        poll->stop();
+        QLineEdit* cell = words->findChild<QLineEdit*>("Text1_0");
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
+        QApplication::sendEvent(cell, &press);
+        words->findChild<QToolButton*>("Command3d1")->click();
+    });
+    poll->start(5);
+    Find<QAction>("MenuComponi")->trigger();
+    const auto kept =
+        progress::ReadRecords(progress::ChildRecordFile(folder, QStringLiteral("Luca")));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].kind, progress::Record::Kind::WordCell);
+    EXPECT_EQ(kept[0].key, U'1');
+    EXPECT_EQ(kept[0].cell, 1);
+    EXPECT_FALSE(kept[0].right);
 }
 
 } // namespace
