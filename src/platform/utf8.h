@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -23,5 +25,11 @@ inline void AppendUtf8(std::string& out, char32_t c) {
         out += char(0x80 | (c & 0x3F));
     }
 }
+
+// The first code point of UTF-8 text and its length in bytes; {0, 0} for text that does not
+// start with a whole, shortest-form code point.
+std::pair<char32_t, int> DecodeUtf8(std::string_view text);
+// The code points of valid UTF-8 text.
+int CodePointCount(std::string_view utf8);
 
 } // namespace platform

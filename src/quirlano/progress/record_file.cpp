@@ -2,6 +2,7 @@
 #include "quirlano/progress/record_file.h"
 
 #include "platform/files.h"
+#include "platform/utf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -154,7 +155,7 @@ void FoldInto(std::map<DayKey, DayFold>& days, const Record& r) {
     Record& t = fold(r.letter);
     ++t.wordCells;
     t.wordWrong += r.right ? 0 : 1;
-    if (r.right && r.cell == CodePointCount(r.word))
+    if (r.right && r.cell == platform::CodePointCount(r.word))
         ++fold(0).wordsFinished;
 }
 

@@ -77,8 +77,4 @@ std::string RecordLine(const Record& record);
 // Columns past the last known one are ignored.
 std::optional<Record> ParseRecordLine(std::string_view line);
 
-// The first code point of UTF-8 text and its length in bytes; {0, 0} for invalid text.
-std::pair<char32_t, int> DecodeUtf8(std::string_view text);
-int CodePointCount(std::string_view utf8);
-
 } // namespace quirlano::progress

@@ -108,7 +108,7 @@ void TallyWords(const Record& r, Summary& summary, std::map<char32_t, int>& wron
     if (r.kind == Record::Kind::WordCell) {
         if (!r.right)
             AddTo(wrong[r.letter], 1);
-        else if (r.cell == CodePointCount(r.word))
+        else if (r.cell == platform::CodePointCount(r.word))
             AddTo(summary.wordsFinished, 1);
         return;
     }
