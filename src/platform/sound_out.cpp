@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace platform {
 
@@ -14,8 +15,10 @@ std::vector<int16_t> Splice(std::span<const int16_t> rest, std::vector<int16_t> 
     if (next.size() < frames * channels)
         next.resize(frames * channels, 0);
     for (std::size_t f = 0; f < frames; ++f) {
-        // Linear, from just below full to just above nothing.
-        const double gain = double(fadeFrames - f) / double(fadeFrames + 1);
+        // Raised cosine, from just below full to just above nothing: a linear fade's corners
+        // are heard as a tick on a loud vowel.
+        const double gain =
+            0.5 + 0.5 * std::cos(std::numbers::pi * double(f + 1) / double(fadeFrames + 1));
         for (std::size_t c = 0; c < channels; ++c) {
             const std::size_t i = f * channels + c;
             const long mixed = next[i] + std::lround(rest[i] * gain);

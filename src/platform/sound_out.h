@@ -21,7 +21,7 @@ public:
 };
 
 // How long a recording that is cut takes to fade out.
-inline constexpr double kCutFadeSeconds = 0.005;
+inline constexpr double kCutFadeSeconds = 0.015;
 
 // What an output plays from the moment `next` starts (empty `next`: a stop): `next` itself,
 // with the first few milliseconds of `rest`, what was still to come of the recording it cuts,

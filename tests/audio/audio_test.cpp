@@ -142,22 +142,19 @@ TEST_F(AudioTest, HeadersThatLieAreHeldToTheFile) {
 
 TEST(Splice, FadesWhatWasCutOverWhatFollows) {
     using V = std::vector<int16_t>;
-    const AudioFormat mono{1000, 1}; // a fade of 5 samples
+    // A fade of 3 samples, along a raised cosine: 0.854, 0.5, 0.146.
+    const AudioFormat mono{200, 1};
     struct Case {
         const char* what;
         V rest, next, expected;
         AudioFormat format;
     } cases[] = {
         {"nothing was sounding", {}, {7, 8}, {7, 8}, mono},
-        {"a cut", V(9, 600), V(7, 10), {510, 410, 310, 210, 110, 10, 10}, mono},
-        {"a stop", V(9, 600), {}, {500, 400, 300, 200, 100}, mono},
-        {"a rest shorter than the fade", {600, 600}, {1}, {501, 400}, mono},
-        {"no wrap-around",
-         V(9, -30000),
-         V(3, -30000),
-         {-32768, -32768, -32768, -10000, -5000},
-         mono},
-        {"stereo fades by frames", {600, -600, 600, -600}, {}, {500, -500, 400, -400}, {1000, 2}},
+        {"a cut", V(9, 600), V(5, 10), {522, 310, 98, 10, 10}, mono},
+        {"a stop", V(9, 600), {}, {512, 300, 88}, mono},
+        {"a rest shorter than the fade", {600, 600}, {1}, {513, 300}, mono},
+        {"no wrap-around", V(9, -30000), V(1, -30000), {-32768, -15000, -4393}, mono},
+        {"stereo fades by frames", {600, -600, 600, -600}, {}, {512, -512, 300, -300}, {200, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,13 +190,16 @@ TEST_F(AudioTest, RenderCutsEachRecordingAtTheNextStartFadingItOut) {
         return std::count(samples.begin() + std::ptrdiff_t(from),
                           samples.begin() + std::ptrdiff_t(to), v);
     };
+    // Each cut is the splice of what was left over what starts.
+    const auto fade = std::size_t(std::lround(platform::kCutFadeSeconds * f.rate));
+    using V = std::vector<int16_t>;
     EXPECT_EQ(count(0, 200, 600), 200);
-    EXPECT_EQ(slice(200, 205), (std::vector<int16_t>{2500, 2400, 2300, 2200, 2100}));
-    EXPECT_EQ(count(205, 500, 2000), 295);
+    EXPECT_EQ(slice(200, 200 + fade), platform::Splice(V(fade, 600), V(fade, 2000), f));
+    EXPECT_EQ(count(200 + fade, 500, 2000), std::ptrdiff_t(300 - fade));
     EXPECT_EQ(count(500, 600, 0), 100);
     EXPECT_EQ(count(600, 700, 600), 100);
-    EXPECT_EQ(slice(700, 705), (std::vector<int16_t>{500, 400, 300, 200, 100}));
-    EXPECT_EQ(count(705, 800, 0), 95);
+    EXPECT_EQ(slice(700, 700 + fade), platform::Splice(V(fade, 600), {}, f));
+    EXPECT_EQ(count(700 + fade, 800, 0), std::ptrdiff_t(100 - fade));
     EXPECT_EQ(count(800, 1100, 2000), 300);
 }
 
