@@ -12,6 +12,7 @@
 #include <iterator>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -230,28 +231,100 @@ TEST(VoiceConsonants, NoiseComesFirst) {
     }
 }
 
-// A plosive is its burst and the first few milliseconds of the vowel: a voice bar longer than
-// the burst, or a vowel tail of its own, is what a cut at speed 200 leaves as a hum or a schwa.
+// A Butterworth biquad (Q = 1/sqrt 2), high- or low-pass, run forward then backward so that
+// what it finds stays where it is.
+std::vector<double> biquad(std::vector<double> x, double hz, bool high) {
+    const double w = 2 * M_PI * hz / kRate, alpha = std::sin(w) / std::sqrt(2.0), c = std::cos(w);
+    const double a0 = 1 + alpha, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
+    const double b0 = (high ? (1 + c) : (1 - c)) / 2 / a0, b1 = (high ? -2 : 2) * b0, b2 = b0;
+    for (int pass = 0; pass < 2; ++pass) {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& v : x) {
+            const double y = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = std::exchange(x1, v);
+            y2 = std::exchange(y1, y);
+            v = y;
+        }
+        std::reverse(x.begin(), x.end());
+    }
+    return x;
+}
+
+// Mean square of the `width` samples from each sample on (fewer near the end).
+std::vector<double> windows(const std::vector<double>& x, std::size_t width) {
+    std::vector<double> out(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const std::size_t end = std::min(x.size(), i + width);
+        double sum = 0;
+        for (std::size_t k = i; k < end; ++k)
+            sum += x[k] * x[k];
+        out[i] = sum / width;
+    }
+    return out;
+}
+
+// The highest normalised autocorrelation at a pitch period of 2.5 to 12.5 ms.
+double periodicity(const std::vector<double>& x, std::size_t from, std::size_t length) {
+    std::vector<double> f(x.begin() + from, x.begin() + std::min(x.size(), from + length));
+    const double mean =
+        std::accumulate(f.begin(), f.end(), 0.0) / std::max<std::size_t>(f.size(), 1);
+    for (double& v : f)
+        v -= mean;
+    double best = 0;
+    for (std::size_t lag = kRate * 25 / 10000;
+         lag < kRate * 125 / 10000 && lag + kRate / 400 < f.size(); ++lag) {
+        double xy = 0, xx = 0, yy = 0;
+        for (std::size_t i = 0; i + lag < f.size(); ++i) {
+            xy += f[i] * f[i + lag];
+            xx += f[i] * f[i];
+            yy += f[i + lag] * f[i + lag];
+        }
+        if (xx > 0 && yy > 0)
+            best = std::max(best, xy / std::sqrt(xx * yy));
+    }
+    return best;
+}
+
+struct Release {
+    double cueMs;     // from the audible start to the middle of the brightest 5 ms (2-5 kHz)
+    double voicingMs; // audible, periodic milliseconds after those 5 ms
+};
+
+Release release(const Recording& r) {
+    std::vector<double> x;
+    for (std::int16_t s : r.samples)
+        x.push_back(s / 32768.0);
+    const std::size_t ms = kRate / 1000, five = kRate / 200;
+    const std::vector<double> level = windows(x, ms), loud = windows(x, five);
+    const double loudest = *std::max_element(loud.begin(), loud.end());
+    const std::size_t audible =
+        std::find_if(level.begin(), level.end(), [&](double p) { return p > loudest / 1000; }) -
+        level.begin();
+    const std::vector<double> band = windows(biquad(biquad(x, 2000, true), 5000, false), five);
+    const std::size_t cue = std::max_element(band.begin(), band.end()) - band.begin();
+    double voiced = 0;
+    for (std::size_t i = cue + five; i + 2 * ms < x.size(); i += ms)
+        voiced += level[i] > loudest / 1000 && periodicity(x, i, 10 * ms) > 0.6;
+    return {(double(cue) + five / 2.0 - double(audible)) * 1000 / kRate, voiced};
+}
+
+// At high speeds the next unit cuts in after a fifth of a recording, and at any speed a vowel
+// of a plosive's own is heard as a schwa: its burst and transitions come first and are its
+// brightest moment, and it carries at most 15 ms of voicing after them.
 TEST(VoiceConsonants, PlosivesAreBurstAndOnsetOnly) {
-    for (const auto& unit : kPlosives) {
+    std::vector<std::string> units = kPlosives;
+    units.push_back("gi");
+    for (const auto& unit : units) {
         SCOPED_TRACE(unit);
-        const std::vector<Frame> f = frames(load(unit));
-        const auto isLoud = [](Frame x) { return x.level > -6; };
-        const double voicing = msToFirst(f, isLoud);
-        const double audibleEnd =
-            (f.rend() - std::find_if(f.rbegin(), f.rend(), [](Frame x) { return x.level > -20; })) *
-            kFrameMs;
-        const double audibleStart = msToFirst(f, [](Frame) { return true; });
-        const double vowelStart = (std::find_if(f.begin(), f.end(), isLoud) - f.begin()) * kFrameMs;
-        EXPECT_GE(audibleStart, 0);
-        EXPECT_LE(voicing, 25) << "the release comes late";
-        EXPECT_LE(audibleEnd - vowelStart, 25) << "a vowel of its own";
+        const Release r = release(load(unit));
+        EXPECT_LE(r.cueMs, 20) << "the release comes late";
+        EXPECT_LE(r.voicingMs, 15) << "a vowel of its own";
     }
 }
 
 // Loudness by class, relative to the plain vowels: nasals and liquids a little lower, noisy
-// sounds well lower (natural speech puts them 7-9 dB under the vowels), so the voice does not
-// hiss.
+// sounds well lower, so that in a sentence hiss stays 5-7 dB under the voiced sounds, as in
+// natural speech; still far above a breath.
 TEST(VoiceLevels, FollowTheClassOfEachSound) {
     const double vowels = vowelLoudness();
     const struct {
@@ -261,7 +334,7 @@ TEST(VoiceLevels, FollowTheClassOfEachSound) {
         {{"a", "e", "i", "o", "u", "aa", "ee", "ii", "oo", "uu", "ei"}, -1.5, 1.5},
         {kSonorants, -6, -1},
         {kPlosives, -8, -1.5},
-        {kNoisy, -11, -5},
+        {kNoisy, -14, -9},
         {kFixedPause, -2, 2},
     };
     for (const auto& c : classes) {

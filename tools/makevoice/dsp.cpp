@@ -50,10 +50,12 @@ std::vector<double> Resample(const std::vector<double>& in, int from) {
     return out;
 }
 
-// A 50 Hz Butterworth high-pass: no offset may ride under a unit, or its fades would click.
-std::vector<double> HighPass(std::vector<double> x) {
-    const double w = 2 * std::numbers::pi * 50.0 / kRate;
-    const double alpha = std::sin(w) / std::sqrt(2.0);
+namespace {
+
+// A Butterworth high-pass biquad (the cookbook's, Q = 1/sqrt 2), run forward over x.
+void HighPassBiquad(std::vector<double>& x, double hz, double q = std::numbers::sqrt2 / 2) {
+    const double w = 2 * std::numbers::pi * hz / kRate;
+    const double alpha = std::sin(w) / (2 * q);
     const double c = std::cos(w);
     const double a0 = 1 + alpha;
     const double b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0, b2 = b0;
@@ -67,6 +69,13 @@ std::vector<double> HighPass(std::vector<double> x) {
         y1 = y;
         v = y;
     }
+}
+
+} // namespace
+
+// No offset may ride under a unit, or its fades would click.
+std::vector<double> HighPass(std::vector<double> x) {
+    HighPassBiquad(x, 50);
     return x;
 }
 
@@ -178,6 +187,131 @@ double LoudnessOf(const std::vector<double>& x) {
         best = std::max(best, sum);
     }
     return w > 0 ? std::sqrt(best / w) : 0;
+}
+
+namespace {
+
+// What lies above `hz`, without delay: a Butterworth high-pass of an even `order`, run forward
+// and backward (6 dB down at `hz`).
+std::vector<double> HighBand(std::vector<double> x, double hz, int order) {
+    for (int k = 1; k <= order / 2; ++k) {
+        // The Butterworth polynomial's sections.
+        const double q = 1 / (2 * std::cos((2 * k - 1) * std::numbers::pi / (2 * order)));
+        HighPassBiquad(x, hz, q);
+        std::reverse(x.begin(), x.end());
+        HighPassBiquad(x, hz, q);
+        std::reverse(x.begin(), x.end());
+    }
+    return x;
+}
+
+// Mean of x[i]^2 over [from, to), clamped to x; 0 when empty.
+double MeanPower(const std::vector<double>& squares, long from, long to) {
+    from = std::max(from, 0L);
+    to = std::min(to, static_cast<long>(squares.size()));
+    if (to <= from)
+        return 0;
+    double sum = 0;
+    for (long i = from; i < to; ++i)
+        sum += squares[i];
+    return sum / (to - from);
+}
+
+// Mean square of each `width` samples from each sample on, while they last.
+std::vector<double> WindowPower(const std::vector<double>& x, long width) {
+    std::vector<double> power;
+    double sum = 0;
+    for (long i = 0; i < static_cast<long>(x.size()); ++i) {
+        sum += x[i] * x[i];
+        if (i >= width)
+            sum -= x[i - width] * x[i - width];
+        if (i >= width - 1)
+            power.push_back(std::max(sum, 0.0) / width);
+    }
+    return power;
+}
+
+// A flick is taken out of the band above this, so that it goes whole.
+constexpr double kLowEdgeHz = 2000;
+// A release's burst and its formant transitions, F2 upwards.
+constexpr double kCueBandHz = 1000;
+constexpr double kCueMarginDb = 2;
+
+// Raises what lies above kCueBandHz before sample `until` by `db`, easing back over 3 ms.
+void BrightenBefore(std::vector<double>& x, long until, double db) {
+    const std::vector<double> high = HighBand(x, kCueBandHz, 4);
+    const double extra = std::pow(10.0, db / 20) - 1;
+    const long ramp = MsToSamples(3);
+    const long n = std::min(until + ramp, static_cast<long>(x.size()));
+    for (long i = 0; i < n; ++i) {
+        const double t = std::clamp(static_cast<double>(until + ramp - i) / ramp, 0.0, 1.0);
+        x[i] += extra * (0.5 - 0.5 * std::cos(std::numbers::pi * t)) * high[i];
+    }
+}
+
+// The first sample from which 5 ms are within `withinDb` of x's loudest 5 ms.
+long LoudFrom(const std::vector<double>& x, double withinDb) {
+    const std::vector<double> power = WindowPower(x, MsToSamples(5));
+    if (power.empty())
+        return 0;
+    const double limit =
+        *std::max_element(power.begin(), power.end()) * std::pow(10.0, withinDb / 10);
+    return std::find_if(power.begin(), power.end(), [limit](double p) { return p >= limit; }) -
+           power.begin();
+}
+
+} // namespace
+
+std::vector<double> SmoothHighBand(const std::vector<double>& x, double overDb) {
+    // Found in a steep band above 3 kHz, where it is heard.
+    const std::vector<double> band = HighBand(x, 3000, 6);
+    const std::vector<double> high = HighBand(x, kLowEdgeHz, 2);
+    const long n = static_cast<long>(x.size());
+    std::vector<double> squares(band.size());
+    std::transform(band.begin(), band.end(), squares.begin(), [](double v) { return v * v; });
+    const long ms1 = MsToSamples(1), ms2 = MsToSamples(2), ms22 = MsToSamples(22);
+    const double allowed = std::pow(10.0, overDb / 10);
+    // The gain each 1 ms window of the band may keep.
+    std::vector<double> gain(n, 1.0);
+    for (long i = 0; i < n; ++i) {
+        const double here = MeanPower(squares, i - ms1 / 2, i - ms1 / 2 + ms1);
+        const double around =
+            std::max(MeanPower(squares, i - ms22, i - ms2), MeanPower(squares, i + ms2, i + ms22));
+        if (here > allowed * around && around > 0)
+            gain[i] = std::sqrt(allowed * around / here);
+    }
+    // Spread each dip over a few milliseconds, so the band is never switched abruptly.
+    std::vector<double> smooth(n, 1.0);
+    const long reach = MsToSamples(2);
+    for (long i = 0; i < n; ++i) {
+        double g = 1;
+        for (long k = std::max(0L, i - reach); k <= std::min(n - 1, i + reach); ++k) {
+            const double t = static_cast<double>(std::abs(k - i)) / (reach + 1);
+            g = std::min(g, 1 - (1 - gain[k]) * (0.5 + 0.5 * std::cos(std::numbers::pi * t)));
+        }
+        smooth[i] = g;
+    }
+    std::vector<double> out(x);
+    for (long i = 0; i < n; ++i)
+        out[i] -= (1 - smooth[i]) * high[i];
+    return out;
+}
+
+void LiftEarlyCue(std::vector<double>& x, int withinMs, double maxDb) {
+    const long start = LoudFrom(x, -30), within = MsToSamples(withinMs), w = MsToSamples(5);
+    const std::vector<double> band = WindowPower(HighBand(x, kCueBandHz, 4), w);
+    // The windows wholly inside the stretch that is brightened.
+    const long earlyEnd = std::min<long>(start + within - w + 1, band.size());
+    if (start >= earlyEnd)
+        return;
+    const auto early = band.begin() + start;
+    const double strongestEarly = *std::max_element(early, band.begin() + earlyEnd);
+    const double strongest = *std::max_element(band.begin(), band.end());
+    if (strongestEarly <= 0 || strongestEarly >= strongest)
+        return;
+    // Clear of the rest, so that the fades and the band's edges do not undo it.
+    const double lift = std::min(maxDb, 10 * std::log10(strongest / strongestEarly) + kCueMarginDb);
+    BrightenBefore(x, start + within, lift);
 }
 
 } // namespace makevoice

@@ -39,12 +39,23 @@ namespace makevoice {
 namespace {
 
 constexpr double kPeakLimit = 0.891; // -1 dBFS
-constexpr int kFadeInMs = 2;         // short, so that bursts stay crisp
-constexpr int kMinMs = 40;
+constexpr int kMinMs = 35;
+// A flick above 3 kHz is brought down to the level of the 20 ms around it.
+constexpr double kHighBandOverDb = 0;
+// A release's brightest 5 ms lie within this of its start, lifted by at most kMaxCueLiftDb.
+constexpr int kCueWithinMs = 15;
+constexpr double kMaxCueLiftDb = 12;
+
+// Bursts and hiss start at once, or they lose their edge; voiced sounds rise over a few
+// milliseconds, or their first glottal pulse is heard as a tick.
+int FadeInMs(Kind k) {
+    return k == Kind::Plosive || k == Kind::Noise ? 2 : 6;
+}
 
 // Loudness (RMS of the loudest 30 ms) of each class of sound. Vowels lead; nasals and liquids sit
-// a little lower and noisy sounds 8 dB lower, as in natural speech, so the voice does not hiss.
-// Plosives are measured with their few milliseconds of vowel onset, hence between the two.
+// a little lower and noisy sounds 12 dB lower, so that in a sentence hiss stays 5-7 dB under the
+// voiced sounds, as in natural speech. Plosives are measured with their few milliseconds of
+// vowel onset, hence between the two.
 double TargetDb(Kind k) {
     switch (k) {
     case Kind::Vowel:
@@ -55,7 +66,7 @@ double TargetDb(Kind k) {
     case Kind::Plosive:
         return -19;
     case Kind::Noise:
-        return -23;
+        return -27;
     case Kind::Breath:
         return -52; // Italian h is silent; a faint breath only keeps the unit from being empty
     }
@@ -171,7 +182,10 @@ std::vector<Carrier> SynthesizeAll(const std::string& voice) {
 }
 
 std::vector<double> MakeUnit(const Unit& unit, const Carrier& c) {
-    const std::vector<double> x = HighPass(Resample(c.pcm, c.rate));
+    std::vector<double> x = HighPass(Resample(c.pcm, c.rate));
+    // Bursts and hiss rise sharply by nature; only voiced sounds are smoothed.
+    if (unit.kind == Kind::Vowel || unit.kind == Kind::Sonorant)
+        x = SmoothHighBand(x, kHighBandOverDb);
     const auto at = [&](int phone, int ms) {
         if (phone < 0)
             return static_cast<long>(x.size());
@@ -189,15 +203,24 @@ std::vector<double> MakeUnit(const Unit& unit, const Carrier& c) {
     first += begin;
     last += begin;
     // The pause after a unit counts the 44-byte header too, so a very short unit would outlast
-    // its own sound; short ones take a little more of what precedes them (closure, voice bar).
-    first = std::max(0L, std::min(first, last - MsToSamples(kMinMs)));
+    // its own sound. A short plosive takes a little more of its vowel's onset, so that its burst
+    // stays near its start; other short units take more of what precedes them.
+    const long shortBy = MsToSamples(kMinMs) - (last - first);
+    if (shortBy > 0 && unit.kind == Kind::Plosive)
+        last = std::min(static_cast<long>(x.size()), last + shortBy);
+    else if (shortBy > 0)
+        first = std::max(0L, first - shortBy);
     std::vector<double> y(x.begin() + first, x.begin() + last);
     if (unit.kind == Kind::Word)
         y = Compress(y, MsToSamples(kWordMs));
     else if (unit.lengthMs > 0)
         y = Compress(y, MsToSamples(unit.lengthMs));
+    // A release is told apart by its burst and the formant transitions right after it; the
+    // diphones make neither brighter than the vowel that follows, which would then cover them.
+    if (unit.kind == Kind::Plosive || unit.barMs > 0)
+        LiftEarlyCue(y, kCueWithinMs, kMaxCueLiftDb);
     LowerVoiceBar(y, unit.barMs);
-    Fade(y, kFadeInMs, unit.kind == Kind::Word ? 30 : unit.fadeOutMs);
+    Fade(y, FadeInMs(unit.kind), unit.kind == Kind::Word ? 30 : unit.fadeOutMs);
 
     const double loud = LoudnessOf(y);
     if (loud == 0)
