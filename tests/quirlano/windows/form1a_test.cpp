@@ -895,9 +895,9 @@ protected:
         Control(window, QEvent::KeyRelease, true);
     }
     // The items for adults, each in a menu.
-    const std::vector<const char*> adultItems = {"Menudiz", "menuvoc",  "FileEsci",
-                                                 "Menuopz", "menubopa", "MenuHLP",
-                                                 "MenuPHP", "MenuMic",  "MenuBlocco"};
+    const std::vector<const char*> adultItems = {"Menudiz", "MenuProgressi", "menuvoc", "FileEsci",
+                                                 "Menuopz", "menubopa",      "MenuHLP", "MenuPHP",
+                                                 "MenuMic", "MenuBlocco"};
 };
 
 TEST_F(ChildLockWindowTest, TheToggleLocksAndOnlyTheGestureWithTheRightSumUnlocks) {
