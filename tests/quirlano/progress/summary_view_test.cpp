@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress_fixture.h"
 
+#include "fakes/print_qstring.h"
+
 #include "quirlano/progress/summary_view.h"
 
 #include <gtest/gtest.h>

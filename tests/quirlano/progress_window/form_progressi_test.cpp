@@ -6,6 +6,7 @@
 
 #include "fakes/file_bytes.h"
 #include "fakes/find.h"
+#include "fakes/print_qstring.h"
 #include "fakes/scripted_dialogs.h"
 #include "progress_fixture.h"
 #include "quirlano/progress/children.h"
