@@ -7,6 +7,13 @@
 
 #include <gtest/gtest.h>
 
+namespace quirlano::progress {
+void PrintTo(const LetterBar& bar, std::ostream* os) {
+    static const char* const kStates[] = {"known", "practising", "not seen"};
+    *os << "{" << char(bar.letter) << " " << bar.percent << "% " << kStates[int(bar.state)] << "}";
+}
+} // namespace quirlano::progress
+
 namespace {
 
 using namespace quirlano::progress;
@@ -76,7 +83,7 @@ TEST(SummaryViewTest, TheMedianInTenthsWithADecimalComma) {
         {-5, "0,0 s"},      {kMaxCount, "1000000,0 s"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MedianText(c.ms), c.text) << c.ms.value_or(-1);
+        EXPECT_EQ(MedianText(c.ms).toStdString(), c.text) << c.ms.value_or(-1);
 }
 
 TEST(SummaryViewTest, TheBarsTheTableAndTheWordsOfAFewRecords) {

@@ -61,7 +61,7 @@ protected:
         Find<QComboBox>("Periodo")->setCurrentIndex(period);
     }
     template <class T> T* Find(const char* name) { return fakes::Find<T>(w.get(), name); }
-    QString Text(const char* label) { return Find<QLabel>(label)->text(); }
+    std::string Text(const char* label) { return Find<QLabel>(label)->text().toStdString(); }
     // The table's row of `letter`, cell by cell.
     QStringList Row(char letter) {
         auto* table = Find<QTableWidget>("TabellaLettere");
@@ -133,7 +133,7 @@ TEST_F(FormProgressiTest, ThePeriodSummarisesTheRecordsReadAtOpeningAgain) {
     } cases[] = {{Days7, "0"}, {Days30, "1"}, {Everything, "1"}, {Days7, "0"}};
     for (const auto& c : cases) {
         Find<QComboBox>("Periodo")->setCurrentIndex(c.period);
-        EXPECT_EQ(Row('M')[1], c.mShown) << c.period;
+        EXPECT_EQ(Row('M')[1].toStdString(), c.mShown) << c.period;
         EXPECT_EQ(Row('N')[1], "1") << c.period;
         EXPECT_EQ(Chart()->bars()[12].state,
                   c.mShown == QString("1") ? BarState::Practising : BarState::NotSeen)
@@ -159,7 +159,7 @@ TEST_F(FormProgressiTest, ExportWritesThePeriodsTableWhereTheAdultChose) {
     EXPECT_EQ(csv.substr(0, csv.find('\n')),
               "lettera;mostrata;giusta_al_primo;percentuale;mediana_ms;confusioni");
     EXPECT_NE(csv.find("\nB;2;1;50;800;d al posto di b: 3 volte, p al posto di b: 1 volta, q al "
-                       "posto di b: 1 volta\n"),
+                       "posto di b: 1 volta, v al posto di b: 1 volta\n"),
               std::string::npos)
         << csv;
     EXPECT_NE(csv.find("\nZ;0;0;0;;\n"), std::string::npos) << csv; // 20 days ago: not in 7
@@ -190,7 +190,7 @@ TEST_F(FormProgressiTest, DeleteAfterConfirmingEmptiesTheRecordsAndTheView) {
     erase->click();
     EXPECT_EQ(dialogs.questions, QStringList{quirlano::kDeleteQuestion.arg(kAnna)});
     EXPECT_EQ(progress::ReadRecords(file).size(), Fixture().size());
-    EXPECT_EQ(Row('A')[1], "3");
+    EXPECT_EQ(Row('A')[1].toStdString(), "3");
 
     dialogs.confirmAnswers = {true};
     erase->click();
@@ -204,12 +204,26 @@ TEST_F(FormProgressiTest, DeleteAfterConfirmingEmptiesTheRecordsAndTheView) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+TEST_F(FormProgressiTest, ADeleteThatFailsIsSaidAndKeepsTheView) {
+    Write(Fixture());
+    Open();
+    // Something else in the file's place since the window read it.
+    fs::remove(file);
+    fs::create_directories(file);
+    Find<QPushButton>("Cancella")->click();
+    EXPECT_EQ(dialogs.messages,
+              QStringList{quirlano::kDeleteFailed.arg(kAnna) + "non è un file normale"});
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_EQ(Row('A')[1].toStdString(), "3");
+    EXPECT_TRUE(Find<QPushButton>("Cancella")->isEnabled());
+}
+
 TEST_F(FormProgressiTest, AFileThatCannotBeReadIsSaidAndADamagedOneShowsWhatCanBeRead) {
     fs::create_directories(file); // a folder where the file should be
     Open();
     EXPECT_TRUE(Find<QLabel>("Avviso")->isVisible());
-    EXPECT_EQ(Text("Avviso"), quirlano::kRecordsUnreadable.arg(kAnna));
-    EXPECT_TRUE(Text("Riassunto").startsWith("Non c'è ancora niente da mostrare"));
+    EXPECT_EQ(Text("Avviso"), quirlano::kRecordsUnreadable.arg(kAnna).toStdString());
+    EXPECT_TRUE(Text("Riassunto").starts_with("Non c'è ancora niente da mostrare"));
     w.reset();
 
     fs::remove(file);
@@ -223,6 +237,23 @@ TEST_F(FormProgressiTest, AFileThatCannotBeReadIsSaidAndADamagedOneShowsWhatCanB
     Open();
     EXPECT_FALSE(Find<QLabel>("Avviso")->isVisible());
     EXPECT_EQ(Row('A'), (QStringList{"A", "1", "0%", "0,9 s", "b al posto di a: 1 volta"}));
+}
+
+// Everything at once on an old 800 x 600 screen, the buttons included.
+TEST_F(FormProgressiTest, ItFitsAnOldScreen) {
+    Write(Fixture());
+    Open();
+    const QSize least = w->minimumSizeHint();
+    EXPECT_LE(least.width(), 760);
+    EXPECT_LE(least.height(), 560);
+    EXPECT_LE(w->width(), 800);
+    EXPECT_LE(w->height(), 600);
+    for (const char* name : {"Riassunto", "GraficoLettere", "TabellaLettere", "Parole", "Chiudi"}) {
+        QWidget* control = Find<QWidget>(name);
+        const QRect where(control->mapTo(w.get(), QPoint(0, 0)), control->size());
+        EXPECT_TRUE(w->rect().contains(where)) << name;
+        EXPECT_GT(control->height(), 0) << name;
+    }
 }
 
 TEST_F(FormProgressiTest, EscapeAndChiudiClose) {
