@@ -218,7 +218,7 @@ TEST_F(FormProgressiTest, ADeleteThatFailsIsSaidAndKeepsTheView) {
     EXPECT_TRUE(Find<QPushButton>("Cancella")->isEnabled());
 }
 
-TEST_F(FormProgressiTest, AFileThatCannotBeReadIsSaidAndADamagedOneShowsWhatCanBeRead) {
+TEST_F(FormProgressiTest, AFileThatCannotBeReadOrIsHugeIsSaidADamagedOneShowsWhatCanBeRead) {
     fs::create_directories(file); // a folder where the file should be
     Open();
     EXPECT_TRUE(Find<QLabel>("Avviso")->isVisible());
@@ -237,6 +237,13 @@ TEST_F(FormProgressiTest, AFileThatCannotBeReadIsSaidAndADamagedOneShowsWhatCanB
     Open();
     EXPECT_FALSE(Find<QLabel>("Avviso")->isVisible());
     EXPECT_EQ(Row('A'), (QStringList{"A", "1", "0%", "0,9 s", "b al posto di a: 1 volta"}));
+    w.reset();
+
+    // Larger than is ever read: its beginning is shown, and that it is only the beginning.
+    fs::resize_file(file, progress::kMaxReadBytes + 1);
+    Open();
+    EXPECT_EQ(Text("Avviso"), quirlano::kRecordsCut.arg(kAnna).toStdString());
+    EXPECT_EQ(Row('A')[1].toStdString(), "1");
 }
 
 // Everything at once on an old 800 x 600 screen, the buttons included.
