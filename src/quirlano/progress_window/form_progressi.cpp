@@ -157,6 +157,8 @@ void FormProgressi::ShowView() {
     view_ = progress::ViewOf(records_, window, now_(), child_);
     sentences_->setText(view_.sentences.join(QLatin1Char('\n')));
     chart_->setBars(view_.bars);
+    // For a screen reader, which cannot see the bars: what they add up to.
+    chart_->setAccessibleDescription(view_.sentences.join(QLatin1Char(' ')));
     for (int r = 0; r < int(view_.rows.size()); ++r) {
         const progress::LetterRow& row = view_.rows[std::size_t(r)];
         const QString cells[] = {row.letter, row.shown, row.firstRight, row.median, row.confusions};
