@@ -34,6 +34,15 @@ public:
     }
     // A question with "OK" and "Annulla"; true for OK.
     virtual bool confirm(const QString& text) = 0;
+    // The name of a file to write, starting from `suggested`; `filter` as "Testo (*.csv)".
+    // Nothing when the user cancels, and where no file can be chosen.
+    virtual std::optional<QString> saveFile(const QString& title, const QString& suggested,
+                                            const QString& filter) {
+        (void)title;
+        (void)suggested;
+        (void)filter;
+        return std::nullopt;
+    }
 };
 
 // Opens addresses with the desktop's programs (browser, mail) and starts the other programs of

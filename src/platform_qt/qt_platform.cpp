@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -97,6 +98,14 @@ bool QtDialogs::confirm(const QString& text) {
     box.setDefaultButton(QMessageBox::Ok);
     ZoomSelfSizedWindow(box);
     return box.exec() == QMessageBox::Ok;
+}
+
+std::optional<QString> QtDialogs::saveFile(const QString& title, const QString& suggested,
+                                           const QString& filter) {
+    const QString chosen = QFileDialog::getSaveFileName(owner(), title, suggested, filter);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
 }
 
 bool QtDesktop::openUrl(const QUrl& url) {

@@ -26,6 +26,8 @@ public:
     std::optional<QString> choose(const QString& prompt, const QString& title,
                                   const QStringList& choices, const QString& current) override;
     bool confirm(const QString& text) override;
+    std::optional<QString> saveFile(const QString& title, const QString& suggested,
+                                    const QString& filter) override;
 
 private:
     QWidget* owner() const;

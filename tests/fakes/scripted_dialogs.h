@@ -24,12 +24,7 @@ public:
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& initial) override {
         prompts.push_back({prompt, title, initial});
-        std::optional<QString> answer;
-        if (!answers.empty()) {
-            answer.swap(answers.front());
-            answers.pop_front();
-        }
-        return answer;
+        return Next(answers);
     }
 
     // Answers from `answers` too, noting the choices offered.
@@ -49,6 +44,13 @@ public:
         return answer;
     }
 
+    // Answers from `saveAnswers` (cancel when empty), noting what was asked.
+    std::optional<QString> saveFile(const QString& title, const QString& suggested,
+                                    const QString& filter) override {
+        saves.push_back({title, suggested, filter});
+        return Next(saveAnswers);
+    }
+
     struct Prompt {
         QString prompt, title, initial;
     };
@@ -59,6 +61,22 @@ public:
     std::vector<QStringList> choices; // one list per choice asked for
     QStringList questions;
     std::deque<bool> confirmAnswers;
+    struct Save {
+        QString title, suggested, filter;
+    };
+    std::vector<Save> saves;
+    std::deque<std::optional<QString>> saveAnswers;
+
+private:
+    // The first answer of `queue`, taken from it; cancel when it is empty.
+    static std::optional<QString> Next(std::deque<std::optional<QString>>& queue) {
+        std::optional<QString> answer;
+        if (!queue.empty()) {
+            answer.swap(queue.front());
+            queue.pop_front();
+        }
+        return answer;
+    }
 };
 
 // Notes the addresses it was asked to open and the programs it was asked to start.

@@ -34,6 +34,8 @@ public:
                      platform::Dialogs& dialogs, LocalNow localNow = SystemLocalNow);
 
     const QString& child() const { return child_; }
+    // Where the records' date-times come from, for whatever else must agree with them.
+    const LocalNow& localNow() const { return localNow_; }
     // Records from now on go to `name`'s file (a valid name); its file is folded when large.
     void setChild(const QString& name);
     // Folds the child's file when it has grown large: once a session, never per key.

@@ -123,6 +123,8 @@ private:
     // The item that chooses who is playing, its caption naming the child.
     void AddChildChoice(QMenu* options);
     void ChooseChild();
+    // The adults' summary of the chosen child's play, modal.
+    void ShowProgress();
     std::optional<QImage> LoadPicture(const QString& name) const;
     std::optional<QImage> TitlePicture() const;
 

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's choice of the child who is playing, for the adults.
+// The main window's choice of the child who is playing, and the summary of their play, for the
+// adults.
 #include "form1a.h"
 
 #include "app/menu_item.h"
 #include "platform/dialogs.h"
 #include "quirlano/progress/children.h"
+#include "quirlano/progress_window/form_progressi.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -50,6 +52,17 @@ void Form1a::ChooseChild() {
         m_.dialogs.message(kChildRefused);
         typed = *answer;
     }
+    if (!closing_)
+        Text1->setFocus();
+}
+
+void Form1a::ShowProgress() {
+    // Off under the lock like every menu; reached all the same, it shows a child nothing.
+    if (childLocked())
+        return;
+    FormProgressi summary(progress::ChildRecordFile(m_.folder, progress_.child()),
+                          progress_.child(), m_.dialogs, progress_.localNow(), this);
+    summary.exec();
     if (!closing_)
         Text1->setFocus();
 }

@@ -45,6 +45,8 @@ void Form1a::BuildMenus() {
     file->addSeparator();
     app::AddMenuItem(file, "MenuComponi", QStringLiteral("&Componi Parole"),
                      QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PlayWords(); });
+    app::AddMenuItem(file, "MenuProgressi", QStringLiteral("&Progressi ..."),
+                     QKeySequence(Qt::CTRL | Qt::Key_R), [this] { ShowProgress(); });
     file->addSeparator();
     app::AddMenuItem(file, "menuvoc", QStringLiteral("&Scarica librerie voce da Microsoft ..."), {},
                      [this] { Open(kVoicePage); });

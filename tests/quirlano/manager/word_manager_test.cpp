@@ -3,6 +3,7 @@
 #include "quirlano/manager/word_manager.h"
 
 #include "fakes/file_bytes.h"
+#include "fakes/print_qstring.h"
 #include "fakes/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,6 @@
 
 namespace fs = std::filesystem;
 using namespace quirlano;
-
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -2,6 +2,7 @@
 // The dictionary manager's window, driven offscreen on small dictionary files.
 #include "quirlano/manager_window/form9.h"
 
+#include "fakes/print_qstring.h"
 #include "fakes/replace_fault.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_random.h"
@@ -24,10 +25,6 @@
 
 namespace fs = std::filesystem;
 using namespace quirlano;
-
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

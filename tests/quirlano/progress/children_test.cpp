@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakes/file_bytes.h"
+#include "fakes/print_qstring.h"
 #include "fakes/replace_fault.h"
 #include "quirlano/progress/children.h"
 

@@ -3,6 +3,7 @@
 
 #include "fakes/file_bytes.h"
 #include "fakes/kill_harness.h"
+#include "fakes/print_qstring.h"
 #include "fakes/replace_fault.h"
 #include "platform/files.h"
 #include "quirlano/progress/record_file.h"

@@ -2,6 +2,7 @@
 #include "quirlano/progress/recorder.h"
 
 #include "fakes/machine_test.h"
+#include "fakes/print_qstring.h"
 #include "quirlano/progress/children.h"
 #include "quirlano/progress/record_file.h"
 

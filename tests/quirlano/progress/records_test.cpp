@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "fakes/print_qstring.h"
 #include "progress_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 #include "progress_fixture.h"
 
 #include "fakes/file_bytes.h"
+#include "fakes/print_qstring.h"
 #include "quirlano/progress/summary.h"
 
 #include <QTemporaryDir>

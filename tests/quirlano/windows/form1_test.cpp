@@ -6,6 +6,7 @@
 #include "fakes/find.h"
 #include "fakes/game_folder.h"
 #include "fakes/machine_test.h"
+#include "fakes/print_qstring.h"
 #include "fakes/timed_voice.h"
 #include "metafile_builder.h"
 #include "picture/picture.h"

@@ -7,6 +7,7 @@
 #include "fakes/find.h"
 #include "fakes/game_folder.h"
 #include "fakes/machine_test.h"
+#include "fakes/print_qstring.h"
 #include "quirlano/progress/children.h"
 #include "quirlano/progress/record_file.h"
 
@@ -14,10 +15,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -61,6 +65,14 @@ protected:
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
+    // Start, for a test that opens modal windows.
+    void StartForModals() {
+        // A test before may have ended the program: QCoreApplication::exit outside a loop makes
+        // every later modal window return at once, until the application's loop runs again.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        Start();
     }
     template <class T> T* Find(const char* name) { return fakes::Find<T>(w.get(), name); }
     QLineEdit* Text() { return Find<QLineEdit>("Text1"); }
@@ -156,26 +168,65 @@ TEST_F(Form1aProgressTest, ARefusedNameIsSaidAndAskedAgainCancelKeepsTheChild) {
     EXPECT_FALSE(fs::exists(folder / progress::kChosenChildFile));
 }
 
-TEST_F(Form1aProgressTest, TheItemIsOutOfReachWhileTheChildLockIsOn) {
-    Start();
+TEST_F(Form1aProgressTest, TheItemsForAdultsAreOutOfReachWhileTheChildLockIsOn) {
+    StartForModals();
     w->setKeyboardGrab([](QWindow*, bool) { return true; });
     EXPECT_TRUE(Item()->shortcut().isEmpty());
     Find<QAction>("MenuBlocco")->trigger();
     ASSERT_TRUE(w->childLocked());
     EXPECT_FALSE(Item()->isEnabled());
-    // Reached all the same, it asks nothing.
+    EXPECT_FALSE(Find<QAction>("MenuProgressi")->isEnabled());
+    // Reached all the same, they ask and show nothing.
     Item()->setEnabled(true);
     Item()->trigger();
     EXPECT_TRUE(dialogs.prompts.empty());
+    QString opened;
+    QTimer::singleShot(0, w.get(), [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = modal->objectName();
+            modal->close();
+        }
+    });
+    Find<QAction>("MenuProgressi")->setEnabled(true);
+    Find<QAction>("MenuProgressi")->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(opened.isEmpty()) << opened.toStdString();
+}
+
+// The summary of the chosen child's play, from the File menu, after the word game.
+TEST_F(Form1aProgressTest, TheProgressItemShowsTheChosenChildsSummary) {
+    StartForModals();
+    dialogs.answers = {QStringLiteral("Luca")};
+    Item()->trigger();
+    Draw('A');
+    random.values = {0.0, For('B')};
+    Type("a");
+    auto* item = Find<QAction>("MenuProgressi");
+    EXPECT_EQ(item->text(), "&Progressi ...");
+    EXPECT_EQ(item->shortcut().toString().toStdString(), "Ctrl+R");
+    const auto items = Find<QMenu>("Filemenu")->actions();
+    const auto componi = items.indexOf(Find<QAction>("MenuComponi"));
+    ASSERT_GE(componi, 0);
+    EXPECT_EQ(items.value(componi + 1), item);
+
+    QString title, shownA;
+    QTimer::singleShot(0, w.get(), [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != "FormProgressi")
+            return;
+        title = modal->windowTitle();
+        modal->findChild<QComboBox*>("Periodo")->setCurrentIndex(2);
+        shownA = modal->findChild<QTableWidget*>("TabellaLettere")->item(0, 1)->text();
+        modal->close();
+    });
+    item->trigger();
+    EXPECT_EQ(title.toStdString(), "Progressi di Luca");
+    EXPECT_EQ(shownA.toStdString(), "1");
 }
 
 // The word game opened from the letter game keeps its cells for the same child.
 TEST_F(Form1aProgressTest, TheWordGameKeepsItsCellsForTheChosenChild) {
-    // A test before may have ended the program: QCoreApplication::exit outside a loop makes
-    // every later modal window return at once, until the application's loop runs again.
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-    Start();
+    StartForModals();
     dialogs.answers = {QStringLiteral("Luca")};
     Item()->trigger();
     auto* poll = new QTimer(w.get());

@@ -11,6 +11,7 @@
 #include "fakes/fixed_texts.h"
 #include "fakes/game_folder.h"
 #include "fakes/machine_test.h"
+#include "fakes/print_qstring.h"
 #include "fakes/timed_voice.h"
 #include "laid_out.h"
 #include "platform/system_voice.h"
@@ -40,10 +41,6 @@
 
 namespace fs = std::filesystem;
 using quirlano::Form1a;
-
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
@@ -895,9 +892,9 @@ protected:
         Control(window, QEvent::KeyRelease, true);
     }
     // The items for adults, each in a menu.
-    const std::vector<const char*> adultItems = {"Menudiz", "menuvoc",  "FileEsci",
-                                                 "Menuopz", "menubopa", "MenuHLP",
-                                                 "MenuPHP", "MenuMic",  "MenuBlocco"};
+    const std::vector<const char*> adultItems = {"Menudiz", "MenuProgressi", "menuvoc", "FileEsci",
+                                                 "Menuopz", "menubopa",      "MenuHLP", "MenuPHP",
+                                                 "MenuMic", "MenuBlocco"};
 };
 
 TEST_F(ChildLockWindowTest, TheToggleLocksAndOnlyTheGestureWithTheRightSumUnlocks) {

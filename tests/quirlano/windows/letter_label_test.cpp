@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every letter of both faces inside its cell, whole and centred, at the windows' sizes.
+#include "fakes/print_qstring.h"
 #include "quirlano/windows/controls.h"
 
 #include <gtest/gtest.h>
