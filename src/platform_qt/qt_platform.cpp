@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -102,10 +103,14 @@ bool QtDialogs::confirm(const QString& text) {
 
 std::optional<QString> QtDialogs::saveFile(const QString& title, const QString& suggested,
                                            const QString& filter) {
-    const QString chosen = QFileDialog::getSaveFileName(owner(), title, suggested, filter);
-    if (chosen.isEmpty())
+    QFileDialog dialog(owner(), title, suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // A name typed without an extension gets the suggested one: a spreadsheet looks for it.
+    dialog.setDefaultSuffix(QFileInfo(suggested).suffix());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return chosen;
+    return dialog.selectedFiles().constFirst();
 }
 
 bool QtDesktop::openUrl(const QUrl& url) {

@@ -2,11 +2,13 @@
 #include "platform_qt/qt_platform.h"
 
 #include "offscreen.h"
+#include "print_qstring.h"
 #include "screens.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -139,6 +141,40 @@ TEST(QtPlatform, TheInputDialogIsEnlargedAndAnswersOkOnly) {
             EXPECT_EQ(answer, std::optional<QString>("c:\\frase.txt"));
         else
             EXPECT_FALSE(answer);
+    }
+}
+
+// The adult types a name; the file chosen keeps its own extension or gets the suggested one.
+TEST(QtPlatform, SaveFileAddsTheSuggestedExtensionAndAnswersSaveOnly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    platform::QtDialogs dialogs("Quirlano");
+    const QString suggested = dir.filePath("Progressi di Anna.csv");
+    const struct {
+        const char* typed;
+        bool save;
+        std::optional<QString> chosen;
+    } cases[] = {
+        {"anna", true, dir.filePath("anna.csv")},
+        {"anna.txt", true, dir.filePath("anna.txt")},
+        {"anna", false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->windowTitle(), "Esporta");
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(name);
+            EXPECT_EQ(name->text(), "Progressi di Anna.csv");
+            name->setText(c.typed);
+            if (c.save)
+                QTest::keyClick(name, Qt::Key_Return);
+            else
+                dialog->reject();
+        });
+        EXPECT_EQ(dialogs.saveFile("Esporta", suggested, "Tabella (*.csv)"), c.chosen);
     }
 }
 

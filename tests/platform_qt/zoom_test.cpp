@@ -2,6 +2,7 @@
 #include "platform_qt/zoom.h"
 
 #include "offscreen.h"
+#include "print_qstring.h"
 
 #include <gtest/gtest.h>
 
