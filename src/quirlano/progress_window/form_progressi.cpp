@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -56,6 +57,18 @@ QString Legend() {
            QStringLiteral(" &nbsp; (altezza: giusta al primo colpo)");
 }
 
+// Asks for room for all its rows and columns, so that the window opens showing them all where
+// the screen allows: parents compare the letters.
+class WholeTable : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+    QSize sizeHint() const override {
+        const int frame = 2 * frameWidth();
+        return {horizontalHeader()->length() + frame + verticalScrollBar()->sizeHint().width(),
+                horizontalHeader()->sizeHint().height() + verticalHeader()->length() + frame};
+    }
+};
+
 } // namespace
 
 FormProgressi::FormProgressi(std::filesystem::path recordFile, QString child,
@@ -80,6 +93,10 @@ FormProgressi::FormProgressi(std::filesystem::path recordFile, QString child,
     problem_->setVisible(!problem_->text().isEmpty());
     records_ = progress::ReadRecords(file_);
     ShowView();
+    FitToScreen();
+}
+
+void FormProgressi::FitToScreen() {
     if (const QScreen* where = screen())
         resize(sizeHint().boundedTo(where->availableGeometry().size() * 0.9));
 }
@@ -109,12 +126,13 @@ void FormProgressi::BuildControls() {
     connect(period_, &QComboBox::currentIndexChanged, this, [this] { ShowView(); });
 
     chart_ = new LetterChart(this);
-    layout->addWidget(chart_, 2);
+    // The chart keeps the height it asks for; the table takes the rest, to show every letter.
+    layout->addWidget(chart_);
     auto* legend = new QLabel(Legend(), this);
     legend->setObjectName(QStringLiteral("Legenda"));
     legend->setWordWrap(true);
     layout->addWidget(legend);
-    layout->addWidget(BuildTable(), 3);
+    layout->addWidget(BuildTable(), 1);
     words_ = TextLabel("Parole", this);
     layout->addWidget(words_);
 
@@ -137,13 +155,15 @@ void FormProgressi::BuildControls() {
 }
 
 QWidget* FormProgressi::BuildTable() {
-    table_ = new QTableWidget(int(view_.rows.size()), 5, this);
+    table_ = new WholeTable(int(view_.rows.size()), 5, this);
     table_->setObjectName(QStringLiteral("TabellaLettere"));
     table_->setHorizontalHeaderLabels({QStringLiteral("Lettera"), QStringLiteral("Mostrata"),
                                        QStringLiteral("Giusta al primo colpo"),
                                        QStringLiteral("Tempo mediano"),
                                        QStringLiteral("Al suo posto")});
     table_->verticalHeader()->hide();
+    // Rows as tall as their text: the 26 letters then fit on a laptop's screen.
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);

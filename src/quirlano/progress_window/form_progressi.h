@@ -46,6 +46,8 @@ public:
 private:
     void BuildControls();
     QWidget* BuildTable();
+    // As large as it asks to be, within the screen.
+    void FitToScreen();
     // The view of the records for the period chosen, shown.
     void ShowView();
     void Export();

@@ -7,6 +7,7 @@
 #include "fakes/file_bytes.h"
 #include "fakes/find.h"
 #include "fakes/print_qstring.h"
+#include "fakes/screens.h"
 #include "fakes/scripted_dialogs.h"
 #include "progress_fixture.h"
 #include "quirlano/progress/children.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -260,6 +262,30 @@ TEST_F(FormProgressiTest, ItFitsAnOldScreen) {
         const QRect where(control->mapTo(w.get(), QPoint(0, 0)), control->size());
         EXPECT_TRUE(w->rect().contains(where)) << name;
         EXPECT_GT(control->height(), 0) << name;
+    }
+}
+
+// On a larger screen it opens with every letter's row in view; on a small one it stays on it.
+TEST_F(FormProgressiTest, OpensWithTheWholeTableWhereTheScreenAllows) {
+    Write(Fixture());
+    for (const char* name : {"1920x1080", "800x600"}) {
+        SCOPED_TRACE(name);
+        QScreen* screen = fakes::ScreenNamed(name);
+        ASSERT_TRUE(screen) << "runs on the screens of tests/fakes/screens.json";
+        QWidget owner;
+        fakes::PutOn(owner, *screen);
+        quirlano::FormProgressi form(
+            file, kAnna, dialogs, [] { return kNow; }, &owner);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        const QSize room = screen->availableGeometry().size();
+        EXPECT_LE(form.width(), room.width());
+        EXPECT_LE(form.height(), room.height());
+        auto* table = fakes::Find<QTableWidget>(&form, "TabellaLettere");
+        if (std::string(name) == "1920x1080") {
+            EXPECT_EQ(table->verticalScrollBar()->maximum(), 0) << "rows out of view";
+            EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << "columns out of view";
+        }
     }
 }
 
