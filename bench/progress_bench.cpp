@@ -89,8 +89,9 @@ BENCHMARK(BM_ReadAndSummariseAYear)->Unit(benchmark::kMillisecond);
 void BM_SummaryViewOfAYear(benchmark::State& state) {
     const YearFile year;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(RecordFileTrouble(year.file));
-        const auto records = ReadRecords(year.file);
+        ReadTrouble trouble = ReadTrouble::None;
+        const auto records = ReadRecords(year.file, &trouble);
+        benchmark::DoNotOptimize(trouble);
         benchmark::DoNotOptimize(
             ViewOf(records, Window::Last30Days, year.now, QStringLiteral("Anna")));
     }

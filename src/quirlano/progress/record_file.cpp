@@ -103,9 +103,19 @@ bool AppendRecords(const fs::path& file, const std::vector<Record>& records, std
     return wrote || Fail(error, platform::SystemErrorText(writeError));
 }
 
-std::vector<Record> ReadRecords(const fs::path& file) {
+std::vector<Record> ReadRecords(const fs::path& file, ReadTrouble* trouble) {
     std::vector<Record> records;
-    const auto text = platform::ReadFilePrefix(file, kMaxReadBytes);
+    bool truncated = false;
+    const auto text = platform::ReadFilePrefix(file, kMaxReadBytes, &truncated);
+    if (trouble) {
+        std::error_code ec;
+        if (text)
+            *trouble = truncated ? ReadTrouble::Cut : ReadTrouble::None;
+        else if (fs::status(file, ec).type() == fs::file_type::not_found)
+            *trouble = ReadTrouble::None;
+        else
+            *trouble = ReadTrouble::Unreadable;
+    }
     if (!text)
         return records;
     ForEachLine(*text, [&](std::string_view line) {
@@ -127,7 +137,7 @@ struct DayFold {
 using DayKey = std::pair<LocalSeconds, char32_t>;
 
 void FoldInto(std::map<DayKey, DayFold>& days, const Record& r) {
-    const LocalSeconds day = r.when - (r.when % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
+    const LocalSeconds day = DayStart(r.when);
     auto fold = [&](char32_t letter) -> Record& {
         DayFold& d = days[{day, letter}];
         d.totals.kind = Record::Kind::Day;
@@ -142,14 +152,8 @@ void FoldInto(std::map<DayKey, DayFold>& days, const Record& r) {
             t.firstRight += r.right ? 1 : 0;
             days[{day, r.letter}].firstMs.push_back(r.ms);
         }
-        if (!r.right) {
-            auto it = std::find_if(t.confusions.begin(), t.confusions.end(),
-                                   [&](const auto& c) { return c.first == r.key; });
-            if (it == t.confusions.end())
-                t.confusions.emplace_back(r.key, 1);
-            else
-                ++it->second;
-        }
+        if (!r.right)
+            AddConfusion(t.confusions, r.key, 1);
         return;
     }
     Record& t = fold(r.letter);

@@ -39,7 +39,10 @@ inline bool AppendRecord(const std::filesystem::path& file, const Record& record
 // The records of `file` in file order; none for a missing or unreadable file or anything but a
 // regular file. A last line with no line end (a write cut short) is left out, and so are lines
 // of unknown kinds or that cannot be read; columns past the known ones are ignored.
-std::vector<Record> ReadRecords(const std::filesystem::path& file);
+// `trouble` tells what kept it from reading all of an existing file: Unreadable (no
+// permission, not a regular file), Cut (longer than kMaxReadBytes); a missing file is None.
+enum class ReadTrouble { None, Unreadable, Cut };
+std::vector<Record> ReadRecords(const std::filesystem::path& file, ReadTrouble* trouble = nullptr);
 
 // The file's text with the oldest whole months folded into one Day record per date and letter
 // (and one per date for the words finished), until it is at most `target` bytes. Lines that

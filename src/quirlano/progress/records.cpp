@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 
 namespace quirlano::progress {
 
@@ -14,34 +15,11 @@ namespace {
 constexpr int kColumns = 15;
 constexpr std::size_t kMaxWordBytes = 256;
 
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + std::int64_t(doe) - 719468;
-}
+// Days are counted by Qt's calendar from the Julian day of 1970-01-01.
+constexpr qint64 kJulianDay1970 = 2440588;
 
-struct Civil {
-    std::int64_t year;
-    unsigned month, day;
-};
-
-Civil CivilFromDays(std::int64_t z) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = unsigned(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    return {std::int64_t(yoe) + era * 400 + (m <= 2), m, d};
-}
-
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+QDate DateOf(LocalSeconds when) {
+    return QDate::fromJulianDay(DayStart(when) / kSecondsPerDay + kJulianDay1970);
 }
 
 void Put2(std::string& out, unsigned v) {
@@ -160,27 +138,44 @@ LocalSeconds LocalSecondsOf(const QDateTime& local) {
 }
 
 LocalSeconds CivilSeconds(int year, int month, int day, int hour, int minute, int second) {
-    return DaysFromCivil(year, unsigned(month), unsigned(day)) * kSecondsPerDay + hour * 3600 +
+    return (QDate(year, month, day).toJulianDay() - kJulianDay1970) * kSecondsPerDay + hour * 3600 +
            minute * 60 + second;
 }
 
+LocalSeconds DayStart(LocalSeconds when) {
+    return when - (when % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
+}
+
+void AddConfusion(Confusions& confusions, char32_t key, int times) {
+    auto it = std::find_if(confusions.begin(), confusions.end(),
+                           [&](const auto& c) { return c.first == key; });
+    if (it == confusions.end())
+        confusions.emplace_back(key, times);
+    else
+        AddCount(it->second, times);
+}
+
+void AddCount(int& total, int more) {
+    total = int(std::min<long long>(std::numeric_limits<int>::max(), (long long)total + more));
+}
+
 std::string DayText(LocalSeconds when) {
-    const Civil c = CivilFromDays(FloorDiv(when, kSecondsPerDay));
+    const QDate date = DateOf(when);
     std::string out;
     out.reserve(20);
-    const auto year = unsigned(std::clamp<std::int64_t>(c.year, 0, 9999));
+    const auto year = unsigned(std::clamp(date.year(), 0, 9999));
     Put2(out, year / 100);
     Put2(out, year % 100);
     out += '-';
-    Put2(out, c.month);
+    Put2(out, unsigned(date.month()));
     out += '-';
-    Put2(out, c.day);
+    Put2(out, unsigned(date.day()));
     return out;
 }
 
 std::string DateTimeText(LocalSeconds when) {
     std::string out = DayText(when);
-    const auto s = unsigned(when - FloorDiv(when, kSecondsPerDay) * kSecondsPerDay);
+    const auto s = unsigned(when - DayStart(when));
     out += 'T';
     Put2(out, s / 3600);
     out += ':';
@@ -194,11 +189,9 @@ std::optional<LocalSeconds> ParseLocalTime(std::string_view text) {
     if (text.size() != 10 && text.size() != 19)
         return std::nullopt;
     const auto y = Fixed(text, 0, 4), m = Fixed(text, 5, 2), d = Fixed(text, 8, 2);
-    if (!y || !m || !d || text[4] != '-' || text[7] != '-' || *m < 1 || *m > 12 || *d < 1)
-        return std::nullopt;
+    if (!y || !m || !d || text[4] != '-' || text[7] != '-' || !QDate::isValid(*y, *m, *d))
+        return std::nullopt; // 31 February among them
     const LocalSeconds midnight = CivilSeconds(*y, *m, *d);
-    if (CivilFromDays(midnight / kSecondsPerDay).day != unsigned(*d)) // 31 February
-        return std::nullopt;
     if (text.size() == 10)
         return midnight;
     const auto h = Fixed(text, 11, 2), mi = Fixed(text, 14, 2), s = Fixed(text, 17, 2);
@@ -209,8 +202,8 @@ std::optional<LocalSeconds> ParseLocalTime(std::string_view text) {
 }
 
 int MonthIndex(LocalSeconds when) {
-    const Civil c = CivilFromDays(FloorDiv(when, kSecondsPerDay));
-    return int(c.year * 12 + c.month - 1);
+    const QDate date = DateOf(when);
+    return date.year() * 12 + date.month() - 1;
 }
 
 std::string RecordLine(const Record& r) {

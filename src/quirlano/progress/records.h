@@ -38,8 +38,14 @@ std::string DayText(LocalSeconds when);
 std::optional<LocalSeconds> ParseLocalTime(std::string_view text);
 // Year * 12 + month - 1 of a moment.
 int MonthIndex(LocalSeconds when);
+// The midnight that starts a moment's day.
+LocalSeconds DayStart(LocalSeconds when);
 
 using Confusions = std::vector<std::pair<char32_t, int>>; // key typed, times
+// Adds without overflow, stopping at INT_MAX: a file may claim counts of any size.
+void AddCount(int& total, int more);
+// Counts `times` more of `key`.
+void AddConfusion(Confusions& confusions, char32_t key, int times);
 // Every count and duration read is at most kMaxCount (one written larger is written as that);
 // a Day line holds at most kMaxConfusions keys, more go on further lines of the same day.
 inline constexpr int kMaxCount = 1'000'000'000;

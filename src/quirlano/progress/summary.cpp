@@ -17,38 +17,20 @@ namespace {
 constexpr int kShowingsJudged = 4;
 constexpr int kRightToKnow = 3;
 
-LocalSeconds DayOf(LocalSeconds when) {
-    return when - (when % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
-}
-
 LocalSeconds FirstDay(Window window, LocalSeconds now) {
     switch (window) {
     case Window::Last7Days:
-        return DayOf(now) - 6 * kSecondsPerDay;
+        return DayStart(now) - 6 * kSecondsPerDay;
     case Window::Last30Days:
-        return DayOf(now) - 29 * kSecondsPerDay;
+        return DayStart(now) - 29 * kSecondsPerDay;
     case Window::Everything:
         break;
     }
     return std::numeric_limits<LocalSeconds>::min();
 }
 
-// Added without overflow: a file may claim counts of any size.
-void AddTo(int& total, int more) {
-    total = int(std::min<long long>(std::numeric_limits<int>::max(), (long long)total + more));
-}
-
 int Slot(char32_t letter) {
     return letter >= 'A' && letter <= 'Z' ? int(letter - 'A') : -1;
-}
-
-void Add(Confusions& confusions, char32_t key, int times) {
-    auto it = std::find_if(confusions.begin(), confusions.end(),
-                           [&](const auto& c) { return c.first == key; });
-    if (it == confusions.end())
-        confusions.emplace_back(key, times);
-    else
-        AddTo(it->second, times);
 }
 
 void MostFirst(Confusions& confusions) {
@@ -81,18 +63,18 @@ std::optional<int> WeightedMedian(std::vector<std::pair<int, int>>& times) {
 
 void TallyLetterKey(const Record& r, LetterSummary& s, Tally& t) {
     if (r.firstTry) {
-        AddTo(s.shown, 1);
-        AddTo(s.firstRight, r.right ? 1 : 0);
+        AddCount(s.shown, 1);
+        AddCount(s.firstRight, r.right ? 1 : 0);
         t.times.emplace_back(r.ms, 1);
         t.firstTries.push_back(r.right);
     }
     if (!r.right)
-        Add(s.confusions, r.key, 1);
+        AddConfusion(s.confusions, r.key, 1);
 }
 
 void TallyDay(const Record& r, LetterSummary& s, Tally& t) {
-    AddTo(s.shown, r.shown);
-    AddTo(s.firstRight, r.firstRight);
+    AddCount(s.shown, r.shown);
+    AddCount(s.firstRight, r.firstRight);
     if (r.shown > 0)
         t.times.emplace_back(r.ms, r.shown);
     // Only the last showings count, so a day adds at most that many.
@@ -101,20 +83,20 @@ void TallyDay(const Record& r, LetterSummary& s, Tally& t) {
     t.firstTries.insert(t.firstTries.end(), std::size_t(right), true);
     t.firstTries.insert(t.firstTries.end(), std::size_t(wrong), false);
     for (const auto& [key, times] : r.confusions)
-        Add(s.confusions, key, times);
+        AddConfusion(s.confusions, key, times);
 }
 
 void TallyWords(const Record& r, Summary& summary, std::map<char32_t, int>& wrong) {
     if (r.kind == Record::Kind::WordCell) {
         if (!r.right)
-            AddTo(wrong[r.letter], 1);
+            AddCount(wrong[r.letter], 1);
         else if (r.cell == platform::CodePointCount(r.word))
-            AddTo(summary.wordsFinished, 1);
+            AddCount(summary.wordsFinished, 1);
         return;
     }
-    AddTo(summary.wordsFinished, r.wordsFinished);
+    AddCount(summary.wordsFinished, r.wordsFinished);
     if (r.wordWrong > 0)
-        AddTo(wrong[r.letter], r.wordWrong);
+        AddCount(wrong[r.letter], r.wordWrong);
 }
 
 void Conclude(LetterSummary& s, Tally& t, Summary& summary) {
@@ -177,9 +159,13 @@ QString ConfusionText(char32_t typed, char32_t shown, int times) {
         const char32_t lower = QChar::toLower(c);
         return QString::fromUcs4(&lower, 1);
     };
-    return QStringLiteral("%1 al posto di %2: %3 %4")
-        .arg(small(typed), small(shown), QString::number(times),
-             times == 1 ? QStringLiteral("volta") : QStringLiteral("volte"));
+    return QStringLiteral("%1 al posto di %2: %3")
+        .arg(small(typed), small(shown), TimesText(times));
+}
+
+QString TimesText(int times) {
+    return QString::number(times) +
+           (times == 1 ? QStringLiteral(" volta") : QStringLiteral(" volte"));
 }
 
 std::string LetterTableCsv(const Summary& summary) {

@@ -43,6 +43,8 @@ struct Summary {
 // Every figure, the known letters included, counts only the records inside the window.
 Summary Summarise(const std::vector<Record>& records, Window window, LocalSeconds now);
 
+// "4 volte", "1 volta".
+QString TimesText(int times);
 // "b al posto di d: 4 volte" ("1 volta" for one).
 QString ConfusionText(char32_t typed, char32_t shown, int times);
 

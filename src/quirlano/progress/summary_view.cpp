@@ -1,20 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "quirlano/progress/summary_view.h"
 
-#include "quirlano/progress/record_file.h"
-
-#include <unistd.h>
-
 #include <algorithm>
 
 namespace quirlano::progress {
 
 namespace {
-
-QString Times(int times) {
-    return QString::number(times) +
-           (times == 1 ? QStringLiteral(" volta") : QStringLiteral(" volte"));
-}
 
 QString Letter(char32_t letter) {
     return QString::fromUcs4(&letter, 1);
@@ -94,25 +85,13 @@ QStringList WordLines(const Summary& summary, std::size_t most) {
     QStringList wrong;
     for (std::size_t i = 0; i < summary.wrongInWords.size() && i < most; ++i)
         wrong << QStringLiteral("%1 (%2)").arg(Letter(summary.wrongInWords[i].first),
-                                               Times(summary.wrongInWords[i].second));
+                                               TimesText(summary.wrongInWords[i].second));
     if (wrong.isEmpty())
         lines << QStringLiteral("Nessuna lettera sbagliata nelle parole.");
     else
         lines << QStringLiteral("Lettere sbagliate più spesso nelle parole: %1.")
                      .arg(wrong.join(QStringLiteral(", ")));
     return lines;
-}
-
-FileTrouble RecordFileTrouble(const std::filesystem::path& file) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::file_status status = fs::status(file, error);
-    if (status.type() == fs::file_type::not_found)
-        return FileTrouble::None;
-    if (error || !fs::is_regular_file(status) || ::access(file.c_str(), R_OK) != 0)
-        return FileTrouble::Unreadable;
-    const auto size = fs::file_size(file, error);
-    return !error && size > kMaxReadBytes ? FileTrouble::Cut : FileTrouble::None;
 }
 
 SummaryView ViewOf(const std::vector<Record>& records, Window window, LocalSeconds now,

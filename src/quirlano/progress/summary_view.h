@@ -55,10 +55,6 @@ QString ConfusionsText(const LetterSummary& letter, std::size_t most = 3);
 // The words finished, and the letters most often wrong inside words.
 QStringList WordLines(const Summary& summary, std::size_t most = 5);
 
-// What may keep the summary from showing all of a record file: nothing for a missing file.
-enum class FileTrouble { None, Unreadable, Cut };
-FileTrouble RecordFileTrouble(const std::filesystem::path& file);
-
 SummaryView ViewOf(const std::vector<Record>& records, Window window, LocalSeconds now,
                    const QString& child);
 

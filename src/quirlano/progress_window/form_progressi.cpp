@@ -80,18 +80,19 @@ FormProgressi::FormProgressi(std::filesystem::path recordFile, QString child,
     setSizeGripEnabled(true);
     BuildControls();
     // Read once: changing the period only summarises them again.
-    switch (progress::RecordFileTrouble(file_)) {
-    case progress::FileTrouble::Unreadable:
+    progress::ReadTrouble trouble = progress::ReadTrouble::None;
+    records_ = progress::ReadRecords(file_, &trouble);
+    switch (trouble) {
+    case progress::ReadTrouble::Unreadable:
         problem_->setText(kRecordsUnreadable.arg(child_));
         break;
-    case progress::FileTrouble::Cut:
+    case progress::ReadTrouble::Cut:
         problem_->setText(kRecordsCut.arg(child_));
         break;
-    case progress::FileTrouble::None:
+    case progress::ReadTrouble::None:
         break;
     }
     problem_->setVisible(!problem_->text().isEmpty());
-    records_ = progress::ReadRecords(file_);
     ShowView();
     FitToScreen();
 }
