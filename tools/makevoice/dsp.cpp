@@ -21,6 +21,20 @@ std::vector<double> FrameEnergy(const std::vector<double>& x, long frame) {
     return e;
 }
 
+// Mean square of each `width` samples from each sample on, while they last.
+std::vector<double> WindowPower(const std::vector<double>& x, long width) {
+    std::vector<double> power;
+    double sum = 0;
+    for (long i = 0; i < static_cast<long>(x.size()); ++i) {
+        sum += x[i] * x[i];
+        if (i >= width)
+            sum -= x[i - width] * x[i - width];
+        if (i >= width - 1)
+            power.push_back(std::max(sum, 0.0) / width);
+    }
+    return power;
+}
+
 } // namespace
 
 // Windowed-sinc resampling (Blackman, 32 input samples either side, cut-off at 90 % of the new
@@ -177,16 +191,10 @@ double PeakOf(const std::vector<double>& x) {
 
 // Loudness as heard: the RMS of the loudest 30 ms, so that a short burst and a long vowel compare.
 double LoudnessOf(const std::vector<double>& x) {
-    const long n = static_cast<long>(x.size());
-    const long w = std::min(MsToSamples(30), n);
-    double sum = 0, best = 0;
-    for (long i = 0; i < n; ++i) {
-        sum += x[i] * x[i];
-        if (i >= w)
-            sum -= x[i - w] * x[i - w];
-        best = std::max(best, sum);
-    }
-    return w > 0 ? std::sqrt(best / w) : 0;
+    if (x.empty())
+        return 0;
+    const std::vector<double> power = WindowPower(x, std::min<long>(MsToSamples(30), x.size()));
+    return std::sqrt(*std::max_element(power.begin(), power.end()));
 }
 
 namespace {
@@ -215,20 +223,6 @@ double MeanPower(const std::vector<double>& squares, long from, long to) {
     for (long i = from; i < to; ++i)
         sum += squares[i];
     return sum / (to - from);
-}
-
-// Mean square of each `width` samples from each sample on, while they last.
-std::vector<double> WindowPower(const std::vector<double>& x, long width) {
-    std::vector<double> power;
-    double sum = 0;
-    for (long i = 0; i < static_cast<long>(x.size()); ++i) {
-        sum += x[i] * x[i];
-        if (i >= width)
-            sum -= x[i - width] * x[i - width];
-        if (i >= width - 1)
-            power.push_back(std::max(sum, 0.0) / width);
-    }
-    return power;
 }
 
 // A flick is taken out of the band above this, so that it goes whole.
