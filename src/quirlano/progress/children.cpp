@@ -2,6 +2,7 @@
 #include "quirlano/progress/children.h"
 
 #include "platform/files.h"
+#include "quirlano/progress/record_file.h"
 
 #include <algorithm>
 #include <charconv>
@@ -130,11 +131,7 @@ bool WriteChosenChild(const fs::path& programFolder, const QString& name, std::s
     }
     const fs::path file = programFolder / kChosenChildFile;
     platform::FileLock lock;
-    const auto locked = platform::FileLock::Take(file, platform::FileLock::Kind::Exclusive,
-                                                 std::chrono::milliseconds(500), lock, error);
-    if (locked == platform::FileLock::Outcome::Busy && error)
-        *error = "il file è occupato da un altro programma";
-    if (locked != platform::FileLock::Outcome::Locked)
+    if (!LockForWriting(file, lock, error))
         return false;
     return platform::ReplaceFileSafely(file, valid->toUtf8().toStdString() + "\n", error);
 }

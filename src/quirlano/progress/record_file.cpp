@@ -27,20 +27,6 @@ bool Fail(std::string* error, const std::string& why) {
     return false;
 }
 
-bool Lock(const fs::path& file, platform::FileLock& lock, std::string* error) {
-    std::string why;
-    switch (platform::FileLock::Take(file, platform::FileLock::Kind::Exclusive, kLockWait, lock,
-                                     &why)) {
-    case platform::FileLock::Outcome::Locked:
-        return true;
-    case platform::FileLock::Outcome::Busy:
-        return Fail(error, "il file è occupato da un altro programma");
-    case platform::FileLock::Outcome::Failed:
-        break;
-    }
-    return Fail(error, why);
-}
-
 // Calls `line` with each whole line of `text` (its end left out): a last line without an end
 // is a write cut short.
 template <typename Line> void ForEachLine(std::string_view text, Line&& line) {
@@ -74,6 +60,20 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 } // namespace
 
+bool LockForWriting(const fs::path& file, platform::FileLock& lock, std::string* error) {
+    std::string why;
+    switch (platform::FileLock::Take(file, platform::FileLock::Kind::Exclusive, kLockWait, lock,
+                                     &why)) {
+    case platform::FileLock::Outcome::Locked:
+        return true;
+    case platform::FileLock::Outcome::Busy:
+        return Fail(error, "il file è occupato da un altro programma");
+    case platform::FileLock::Outcome::Failed:
+        break;
+    }
+    return Fail(error, why);
+}
+
 bool AppendRecords(const fs::path& file, const std::vector<Record>& records, std::string* error) {
     std::string lines;
     for (const Record& record : records)
@@ -81,7 +81,7 @@ bool AppendRecords(const fs::path& file, const std::vector<Record>& records, std
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     platform::FileLock lock;
-    if (!Lock(file, lock, error))
+    if (!LockForWriting(file, lock, error))
         return false;
     const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)
@@ -245,7 +245,7 @@ FoldOutcome FoldIfLarge(const fs::path& file, std::string* error) {
     if (ec || size <= kFoldAbove)
         return FoldOutcome::NotNeeded;
     platform::FileLock lock;
-    if (!Lock(file, lock, error))
+    if (!LockForWriting(file, lock, error))
         return FoldOutcome::Failed;
     // Again under the lock: another program may have added or folded since.
     bool truncated = false;
@@ -268,7 +268,7 @@ bool DeleteRecords(const fs::path& file, std::string* error) {
     if (!fs::exists(file.parent_path(), ec) && !ec)
         return true; // no folder, no records, and nowhere for the lock
     platform::FileLock lock;
-    if (!Lock(file, lock, error))
+    if (!LockForWriting(file, lock, error))
         return false;
     const auto status = fs::status(file, ec);
     if (status.type() == fs::file_type::not_found)

@@ -7,6 +7,8 @@
 
 #include "quirlano/progress/records.h"
 
+#include "platform/files.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -23,6 +25,11 @@ inline constexpr std::size_t kMaxLineBytes = 4096;
 // kFoldTarget; the month of the newest record is never folded.
 inline constexpr std::size_t kFoldAbove = 1u << 20;
 inline constexpr std::size_t kFoldTarget = 512u << 10;
+
+// Takes `file`'s lock for a writer, waiting at most half a second. False, with `error` saying
+// why in Italian ("il file è occupato da un altro programma"), when it cannot.
+bool LockForWriting(const std::filesystem::path& file, platform::FileLock& lock,
+                    std::string* error);
 
 // Adds records at the end of `file`, making the file (with its header) and its folder when
 // missing. A last line cut short (a write that a crash or a full disk stopped) is first
